@@ -1,0 +1,23 @@
+// What the framework's own files share about windows; not for the program.
+#pragma once
+
+#include <pixman.h>
+
+#include "framework/wnd.h"
+
+namespace fw {
+
+// The part of window's top-level surface that the window covers (its client
+// rectangle, cut by its ancestors'), in surface pixels. Siblings and children
+// do not clip each other.
+void WindowDrawRegion(HWND window, pixman_region32_t* out);
+// The surface of the top-level window holding window, or null.
+Surface* WindowSurface(HWND window);
+// Drawing happened in window's top-level: show it at the next wait.
+void NoteDrawn(HWND window);
+// Shows every top-level window drawn into since it was last shown.
+void PresentDrawn();
+// The same for one window's top-level only.
+void PresentWindow(HWND window);
+
+}  // namespace fw
