@@ -2,7 +2,7 @@
 // Enter, Esc or its close control.
 #pragma once
 
-#include "framework/dialog.h"
+#include "framework/dialogs/dialog.h"
 #include "resources/resources.h"
 
 class CAboutBox : public CDialog {

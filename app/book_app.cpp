@@ -3,9 +3,9 @@
 #include "app/exit_confirmation.h"
 #include "app/main_frame.h"
 #include "app/start_dialog.h"
-#include "framework/file.h"
-#include "framework/kernel_dirs.h"
-#include "framework/msgbox.h"
+#include "framework/dialogs/msgbox.h"
+#include "framework/files/file.h"
+#include "framework/files/kernel_dirs.h"
 #include "resources/resources.h"
 
 namespace {

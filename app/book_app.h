@@ -1,7 +1,7 @@
 // The application object: start-up, single instance, free-disk check, exit.
 #pragma once
 
-#include "framework/app.h"
+#include "framework/windows/app.h"
 
 class CBookApp : public CWinApp {
  public:

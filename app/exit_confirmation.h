@@ -2,8 +2,8 @@
 // the frame, the main screen and the page view alike.
 #pragma once
 
-#include "framework/msgbox.h"
-#include "framework/wnd.h"
+#include "framework/dialogs/msgbox.h"
+#include "framework/windows/wnd.h"
 
 namespace app {
 

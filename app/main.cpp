@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/book_app.h"
-#include "framework/runtime.h"
 #include "framework/sdl/sdl_platform.h"
+#include "framework/windows/runtime.h"
 
 int main() {
   std::string why;

@@ -1,7 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/about_box.h"
-#include "framework/app.h"
+#include "framework/windows/app.h"
 
 int CMainFrame::s_nCtrlDown = 0;
 

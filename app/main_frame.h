@@ -2,7 +2,7 @@
 // the 640 by 480 main screen in its middle.
 #pragma once
 
-#include "framework/wnd.h"
+#include "framework/windows/wnd.h"
 #include "screen/main_screen.h"
 
 class CMainFrame : public CFrameWnd {

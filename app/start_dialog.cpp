@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/exit_confirmation.h"
-#include "framework/dc.h"
-#include "framework/file.h"
-#include "framework/kernel_dirs.h"
-#include "framework/shell.h"
+#include "framework/drawing/dc.h"
+#include "framework/files/file.h"
+#include "framework/files/kernel_dirs.h"
+#include "framework/files/shell.h"
 #include "image/picture.h"
 #include "resources/resources.h"
 

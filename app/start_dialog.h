@@ -1,7 +1,7 @@
 // The start dialog: go on, read about the book, or quit.
 #pragma once
 
-#include "framework/dialog.h"
+#include "framework/dialogs/dialog.h"
 
 class CStartDialog : public CDialog {
  public:

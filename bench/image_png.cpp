@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/dc.h"
+#include "framework/drawing/dc.h"
 #include "image/png_image_impl.h"
 
 namespace {

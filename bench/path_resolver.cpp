@@ -1,7 +1,7 @@
 // Page counting asks for 10 books × 99 outline pages by name, spelt with a
 // lower-case "b" while the files on disk carry an upper-case "B", so every
 // name is found through the folder's cached listing.
-#include "framework/path_resolver.h"
+#include "framework/files/path_resolver.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file.h"
+#include "framework/files/file.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "framework/drawing/surface.h"
 #include "framework/sdl/screen_scale.h"
 #include "framework/sdl/sharp_scaler.h"
 #include "framework/sdl/top_level.h"
-#include "framework/surface.h"
 
 namespace {
 

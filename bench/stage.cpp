@@ -20,7 +20,7 @@
 #include "app/book_app.h"
 #include "app/main_frame.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/runtime.h"
+#include "framework/windows/runtime.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 

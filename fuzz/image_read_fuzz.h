@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/dc.h"
-#include "framework/path_resolver.h"
+#include "framework/drawing/dc.h"
+#include "framework/files/path_resolver.h"
 #include "image/image_impl.h"
 
 namespace fuzz {

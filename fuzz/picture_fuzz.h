@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/path_resolver.h"
+#include "framework/files/path_resolver.h"
 #include "fuzz/image_read_fuzz.h"
 #include "image/image_impl.h"
 #include "image/picture.h"

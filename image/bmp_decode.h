@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace bmpfmt {
 

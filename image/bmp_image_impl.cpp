@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "framework/globalmem.h"
+#include "framework/system/globalmem.h"
 #include "image/bmp_decode.h"
 #include "image/bmp_io.h"
 

@@ -5,8 +5,8 @@
 // way in.
 #pragma once
 
-#include "framework/file.h"
-#include "framework/file_replace.h"
+#include "framework/files/file.h"
+#include "framework/files/file_replace.h"
 #include "image/image_impl.h"
 
 class CBmpImageImpl : public CFileImageImpl {

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/file.h"
-#include "framework/path_resolver.h"
+#include "framework/files/file.h"
+#include "framework/files/path_resolver.h"
 #include "image/image_impl.h"
 
 namespace imageio {

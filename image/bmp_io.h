@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/file_replace.h"
-#include "framework/wintypes.h"
+#include "framework/files/file_replace.h"
+#include "framework/system/wintypes.h"
 
 class CImageImpl;
 

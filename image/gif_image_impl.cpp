@@ -1,7 +1,7 @@
 #include "image/gif_image_impl.h"
 
-#include "framework/file.h"
-#include "framework/msgbox.h"
+#include "framework/dialogs/msgbox.h"
+#include "framework/files/file.h"
 #include "image/bmp_io.h"
 #include "image/gif_codec.h"
 

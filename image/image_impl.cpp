@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "framework/globalmem.h"
+#include "framework/system/globalmem.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "framework/gdi.h"
-#include "framework/wintypes.h"
+#include "framework/drawing/gdi.h"
+#include "framework/system/wintypes.h"
 
 class CDC;
 

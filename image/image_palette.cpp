@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "framework/dc.h"
-#include "framework/msgbox.h"
+#include "framework/dialogs/msgbox.h"
+#include "framework/drawing/dc.h"
 #include "image/image_impl.h"
 
 namespace {

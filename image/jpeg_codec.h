@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace jpegfmt {
 

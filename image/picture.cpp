@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "framework/dc.h"
+#include "framework/drawing/dc.h"
 #include "image/bmp_image_impl.h"
 #include "image/gif_image_impl.h"
 #include "image/image_impl.h"

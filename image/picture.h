@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/object.h"
-#include "framework/wintypes.h"
+#include "framework/system/object.h"
+#include "framework/system/wintypes.h"
 
 class CDC;
 class CPalette;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/file_replace.h"
-#include "framework/path_resolver.h"
+#include "framework/files/file_replace.h"
+#include "framework/files/path_resolver.h"
 #include "image/bmp_io.h"
 
 namespace {

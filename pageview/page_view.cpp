@@ -4,8 +4,8 @@
 
 #include "app/about_box.h"
 #include "app/exit_confirmation.h"
-#include "framework/file.h"
-#include "framework/kernel_dirs.h"
+#include "framework/files/file.h"
+#include "framework/files/kernel_dirs.h"
 #include "image/picture.h"
 
 namespace {

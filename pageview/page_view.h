@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "framework/gdi.h"
-#include "framework/wnd.h"
+#include "framework/drawing/gdi.h"
+#include "framework/windows/wnd.h"
 
 class CPicture;
 

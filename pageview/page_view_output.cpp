@@ -2,9 +2,9 @@
 // shows now, the outline with whatever has been rubbed into colour.
 #include <algorithm>
 
-#include "framework/clipboard.h"
-#include "framework/metafile.h"
-#include "framework/print.h"
+#include "framework/printing/metafile.h"
+#include "framework/printing/print.h"
+#include "framework/windows/clipboard.h"
 #include "pageview/page_view.h"
 
 void CPageView::CopyToClipboard() {

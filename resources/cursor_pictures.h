@@ -1,7 +1,7 @@
 // The cursors of the stage, kept as pictures in text.
 #pragma once
 
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 
 namespace resources {
 

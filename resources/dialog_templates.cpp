@@ -1,5 +1,5 @@
 // The dialog templates, in dialog units of their fonts.
-#include "framework/resources.h"
+#include "framework/system/resources.h"
 #include "resources/resources.h"
 
 namespace resources {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 
 namespace resources {
 

@@ -1,6 +1,6 @@
 #include "resources/resources.h"
 
-#include "framework/resources.h"
+#include "framework/system/resources.h"
 #include "resources/cursor_pictures.h"
 #include "resources/icon_pictures.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/wnd.h"
+#include "framework/windows/wnd.h"
 #include "pageview/page_view.h"
 
 class CPicture;

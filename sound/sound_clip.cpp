@@ -1,6 +1,6 @@
 #include "sound/sound_clip.h"
 
-#include "framework/kernel_dirs.h"
+#include "framework/files/kernel_dirs.h"
 
 CSoundClip::CSoundClip(LPCTSTR lpszName) {
   Open("waveaudio", (std::string("\\Wave\\") + (lpszName ? lpszName : "")).c_str());

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "framework/mci.h"
-#include "framework/object.h"
-#include "framework/wintypes.h"
+#include "framework/media/mci.h"
+#include "framework/system/object.h"
+#include "framework/system/wintypes.h"
 
 class CSoundClip : public CObject {
  public:

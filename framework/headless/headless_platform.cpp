@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "framework/dialog.h"
-#include "framework/runtime.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/windows/runtime.h"
 
 namespace fw::headless {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/surface.h"
 #include "framework/headless/headless_sound.h"
-#include "framework/platform.h"
-#include "framework/surface.h"
+#include "framework/system/platform.h"
 
 namespace fw::headless {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/mci.h"
+#include "framework/media/mci.h"
 
 namespace fw::headless {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform.h"
-#include "framework/wintypes.h"
+#include "framework/system/platform.h"
+#include "framework/system/wintypes.h"
 
 namespace fw::headless {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 
 namespace fw::sdl {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/platform.h"
 #include "framework/sdl/screen_scale.h"
+#include "framework/system/platform.h"
 
 namespace fw::sdl {
 

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace fw::sdl {
 

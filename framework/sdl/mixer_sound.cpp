@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/mci.h"
+#include "framework/media/mci.h"
 
 namespace fw::sdl {
 

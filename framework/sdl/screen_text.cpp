@@ -2,7 +2,7 @@
 
 #include <pixman.h>
 
-#include "framework/text.h"
+#include "framework/drawing/text.h"
 
 namespace fw::sdl {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "framework/platform.h"
 #include "framework/sdl/screen_scale.h"
 #include "framework/sdl/sharp_scaler.h"
-#include "framework/wintypes.h"
+#include "framework/system/platform.h"
+#include "framework/system/wintypes.h"
 
 namespace fw::sdl {
 

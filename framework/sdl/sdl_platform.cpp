@@ -9,7 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "framework/kernel_dirs.h"
+#include "framework/drawing/surface.h"
+#include "framework/files/kernel_dirs.h"
+#include "framework/files/viewer.h"
 #include "framework/sdl/cups_printing.h"
 #include "framework/sdl/cursors.h"
 #include "framework/sdl/input_translator.h"
@@ -18,8 +20,6 @@
 #include "framework/sdl/top_level.h"
 #include "framework/sdl/x11_clipboard.h"
 #include "framework/sdl/x11_errors.h"
-#include "framework/surface.h"
-#include "framework/viewer.h"
 
 namespace fw::sdl {
 

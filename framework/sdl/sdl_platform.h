@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 
 namespace fw::sdl {
 

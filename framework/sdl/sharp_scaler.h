@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/drawing/surface.h"
 #include "framework/sdl/screen_scale.h"
-#include "framework/surface.h"
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace fw::sdl {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/drawing/surface.h"
 #include "framework/sdl/screen_text.h"
-#include "framework/surface.h"
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace fw::sdl {
 

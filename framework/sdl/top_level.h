@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/platform.h"
 #include "framework/sdl/input_translator.h"
 #include "framework/sdl/screen_scale.h"
 #include "framework/sdl/sharp_scaler.h"
+#include "framework/system/platform.h"
 
 namespace fw::sdl {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/surface.h"
+#include "framework/drawing/surface.h"
 
 namespace fw::sdl {
 

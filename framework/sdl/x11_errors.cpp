@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app_ending.h"
+#include "framework/windows/app_ending.h"
 
 namespace fw::sdl {
 

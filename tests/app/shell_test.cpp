@@ -6,9 +6,9 @@
 #include <functional>
 #include <thread>
 
-#include "framework/dialog.h"
-#include "framework/file.h"
-#include "framework/instance.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/files/file.h"
+#include "framework/system/instance.h"
 #include "resources/resources.h"
 #include "tests/support/book_run.h"
 #include "tests/support/stage_fixture.h"

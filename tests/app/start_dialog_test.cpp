@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/dialog.h"
-#include "framework/path_resolver.h"
-#include "framework/surface.h"
-#include "framework/wnd_internal.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/drawing/surface.h"
+#include "framework/files/path_resolver.h"
+#include "framework/windows/wnd_internal.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 #include "resources/resources.h"

@@ -13,9 +13,9 @@
 #include <set>
 
 #include "content_files.h"
-#include "framework/dialog.h"
-#include "framework/path_resolver.h"
-#include "framework/resources.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/files/path_resolver.h"
+#include "framework/system/resources.h"
 #include "image/picture.h"
 #include "resources/resources.h"
 #include "tools/content-gen/sources.h"

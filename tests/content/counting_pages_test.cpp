@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content_files.h"
-#include "framework/path_resolver.h"
+#include "framework/files/path_resolver.h"
 #include "image/picture.h"
 #include "tools/content-gen/sources.h"
 

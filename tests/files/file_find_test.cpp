@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/file.h"
+#include "framework/files/file.h"
 #include "temp_folder.h"
 
 namespace {

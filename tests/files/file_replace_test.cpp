@@ -2,7 +2,7 @@
 // that goes through it (the four picture formats, the metafile, the private
 // profile), against planted links, kept permissions, folders that refuse new
 // files and full disks.
-#include "framework/file_replace.h"
+#include "framework/files/file_replace.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/metafile.h"
-#include "framework/profile.h"
+#include "framework/files/profile.h"
+#include "framework/printing/metafile.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 #include "temp_folder.h"

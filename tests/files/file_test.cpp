@@ -1,4 +1,4 @@
-#include "framework/file.h"
+#include "framework/files/file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "framework/kernel_dirs.h"
+#include "framework/files/kernel_dirs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "framework/headless/headless_platform.h"
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "framework/path_resolver.h"
+#include "framework/files/path_resolver.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
-#include "framework/file.h"
+#include "framework/files/file.h"
 #include "temp_folder.h"
 
 namespace {

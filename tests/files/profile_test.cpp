@@ -1,4 +1,4 @@
-#include "framework/profile.h"
+#include "framework/files/profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "format_test_support.h"
-#include "framework/globalmem.h"
+#include "framework/system/globalmem.h"
 #include "image/bmp_image_impl.h"
 
 namespace {

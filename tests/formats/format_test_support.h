@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/wintypes.h"
+#include "framework/system/wintypes.h"
 
 namespace formats_test {
 

@@ -13,7 +13,7 @@
 
 #include "format_test_support.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/platform.h"
+#include "framework/system/platform.h"
 #include "image/gif_image_impl.h"
 
 namespace {

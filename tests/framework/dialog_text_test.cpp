@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialogs/msgbox.h"
+#include "framework/drawing/surface.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/msgbox.h"
-#include "framework/surface.h"
 
 namespace {
 

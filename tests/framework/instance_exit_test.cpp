@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "framework/instance.h"
+#include "framework/system/instance.h"
 
 namespace {
 

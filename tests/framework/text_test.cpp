@@ -2,8 +2,8 @@
 // around them as they were.
 #include <gtest/gtest.h>
 
-#include "framework/dc.h"
-#include "framework/gdi.h"
+#include "framework/drawing/dc.h"
+#include "framework/drawing/gdi.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/drawing/surface.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/metafile.h"
-#include "framework/platform.h"
-#include "framework/surface.h"
-#include "framework/wnd.h"
-#include "framework/wnd_internal.h"
+#include "framework/printing/metafile.h"
+#include "framework/system/platform.h"
+#include "framework/windows/wnd.h"
+#include "framework/windows/wnd_internal.h"
 #include "tests/image/image_test_support.h"
 #include "tests/support/allocation_watch.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/dc.h"
-#include "framework/gdi.h"
+#include "framework/drawing/dc.h"
+#include "framework/drawing/gdi.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 

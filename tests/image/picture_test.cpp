@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "framework/globalmem.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/platform.h"
+#include "framework/system/globalmem.h"
+#include "framework/system/platform.h"
 #include "image/bmp_image_impl.h"
 #include "image/gif_image_impl.h"
 #include "image/jpeg_image_impl.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/dialog.h"
-#include "framework/path_resolver.h"
-#include "framework/showing.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/files/path_resolver.h"
+#include "framework/windows/wnd.h"
 #include "tests/support/stage_fixture.h"
 
 using namespace testing_support;

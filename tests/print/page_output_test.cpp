@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "framework/clipboard.h"
-#include "framework/dialog.h"
-#include "framework/metafile.h"
-#include "framework/print.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/printing/metafile.h"
+#include "framework/printing/print.h"
+#include "framework/windows/clipboard.h"
 #include "tests/print/print_support.h"
 #include "tests/support/stage_fixture.h"
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "framework/clipboard.h"
-#include "framework/dc.h"
-#include "framework/dialog.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/drawing/dc.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/metafile.h"
-#include "framework/print.h"
-#include "framework/runtime.h"
+#include "framework/printing/metafile.h"
+#include "framework/printing/print.h"
+#include "framework/windows/clipboard.h"
+#include "framework/windows/runtime.h"
 #include "tests/print/print_support.h"
 
 using namespace print_test;

@@ -3,7 +3,7 @@
 // books, and the faces shown while a click waits.
 #include <gtest/gtest.h>
 
-#include "framework/mci.h"
+#include "framework/media/mci.h"
 #include "tests/support/stage_fixture.h"
 
 using namespace testing_support;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "framework/path_resolver.h"
+#include "framework/files/path_resolver.h"
 #include "tests/support/book_run.h"
 #include "tests/support/data_files.h"
 

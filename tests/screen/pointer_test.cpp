@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/resources.h"
+#include "framework/system/resources.h"
 #include "resources/resources.h"
 #include "tests/support/stage_fixture.h"
 

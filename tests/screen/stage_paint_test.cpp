@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
-#include "framework/dialog.h"
-#include "framework/mci.h"
+#include "framework/dialogs/dialog.h"
+#include "framework/media/mci.h"
 #include "tests/support/stage_fixture.h"
 
 using namespace testing_support;

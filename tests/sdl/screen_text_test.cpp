@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/showing.h"
+#include "framework/drawing/surface.h"
+#include "framework/drawing/text.h"
 #include "framework/headless/headless_platform.h"
 #include "framework/sdl/screen_scale.h"
 #include "framework/sdl/sharp_scaler.h"
 #include "framework/sdl/top_level.h"
-#include "framework/showing.h"
-#include "framework/surface.h"
-#include "framework/text.h"
 
 namespace {
 

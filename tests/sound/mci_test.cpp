@@ -1,6 +1,6 @@
 // The media control interface itself: refused commands, and what the players
 // accept as wave and MIDI files.
-#include "framework/mci.h"
+#include "framework/media/mci.h"
 
 #include <gtest/gtest.h>
 

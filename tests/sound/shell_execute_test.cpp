@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "framework/shell.h"
+#include "framework/files/shell.h"
 #include "tests/sound/sound_test_support.h"
 
 namespace {

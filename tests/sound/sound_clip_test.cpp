@@ -6,7 +6,8 @@
 
 #include <memory>
 
-#include "framework/kernel.h"
+#include "framework/system/kernel.h"
+#include "framework/windows/sleep.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/sound/sound_test_support.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/path_resolver.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/mci.h"
-#include "framework/path_resolver.h"
+#include "framework/media/mci.h"
 #include "tests/support/book_run.h"
 
 namespace sound_test {

@@ -13,7 +13,7 @@
 #include "app/book_app.h"
 #include "app/main_frame.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/runtime.h"
+#include "framework/windows/runtime.h"
 #include "screen/main_screen.h"
 #include "tests/support/data_files.h"
 #include "tests/support/surface_png.h"

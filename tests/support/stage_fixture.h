@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/surface.h"
+#include "framework/files/path_resolver.h"
 #include "framework/headless/headless_platform.h"
-#include "framework/path_resolver.h"
-#include "framework/surface.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 #include "tests/support/book_run.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/surface.h"
-#include "framework/wnd.h"
-#include "framework/wnd_internal.h"
+#include "framework/drawing/surface.h"
+#include "framework/windows/wnd.h"
+#include "framework/windows/wnd_internal.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/gdi.h"
+#include "framework/drawing/gdi.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
 
