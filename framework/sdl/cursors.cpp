@@ -3,27 +3,95 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "framework/sdl/sharp_scaler.h"
+#include "framework/surface.h"
+
 namespace fw::sdl {
 
+namespace {
+
+// Larger than any pointer or window icon a screen shows; also keeps the sizes
+// below from overflowing.
+constexpr int kLargestScaledSide = 4096;
+
+std::uint32_t Premultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  auto channel = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
+  return (a << 24) | channel(16) | channel(8) | channel(0);
+}
+
+std::uint32_t Unpremultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  auto channel = [&](int shift) {
+    return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a) << shift;
+  };
+  return (a << 24) | channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace
+
 SDL_Surface* ScaledArgbSurface(const std::vector<std::uint32_t>& argb, int width, int height,
-                               ScaleFactor factor) {
+                               ScaleFactor factor, AlphaForm form) {
   if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return nullptr;
   if (factor.num <= 0 || factor.den <= 0 || factor.value() > 64) return nullptr;
   if (argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
-      0, factor.ToScreenCeil(width), factor.ToScreenCeil(height), 32, SDL_PIXELFORMAT_ARGB8888);
+  const int outWidth = factor.ToScreenCeil(width);
+  const int outHeight = factor.ToScreenCeil(height);
+  if (outWidth < 1 || outHeight < 1 || outWidth > kLargestScaledSide ||
+      outHeight > kLargestScaledSide)
+    return nullptr;
+  // The colours, premultiplied, and the alphas go through the windows' scaler
+  // apart, mixed with the same weights, which is the mix of premultiplied
+  // pixels. A transparent column and row after the picture are what the
+  // boundary pixels past its last ones mix with.
+  Surface colours(width + 1, height + 1);
+  Surface alphas(width + 1, height + 1);
+  if (!colours.pixels || !alphas.pixels) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p =
+          Premultiply(argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)]);
+      colours.pixels[y * (colours.stride / 4) + x] = p & 0xFFFFFF;
+      alphas.pixels[y * (alphas.stride / 4) + x] = (p >> 24) * 0x010101u;
+    }
+  }
+  const std::size_t count =
+      static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight);
+  std::vector<std::uint32_t> colourOut(count), alphaOut(count);
+  SharpScaler scaler(factor, 0, 0, width + 1, height + 1, outWidth, outHeight);
+  scaler.Scale(colours, ScreenPixels{colourOut.data(), outWidth, outHeight, outWidth * 4},
+               scaler.WholeScreen());
+  scaler.Scale(alphas, ScreenPixels{alphaOut.data(), outWidth, outHeight, outWidth * 4},
+               scaler.WholeScreen());
+
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, outWidth, outHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   SDL_LockSurface(s);
   auto* base = static_cast<std::uint8_t*>(s->pixels);
-  for (int y = 0; y < s->h; ++y) {
+  for (int y = 0; y < outHeight; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * s->pitch);
-    const int sy = std::min(factor.ToLogical(y), height - 1);
-    const std::uint32_t* src = argb.data() + static_cast<std::size_t>(sy) * width;
-    for (int x = 0; x < s->w; ++x) row[x] = src[std::min(factor.ToLogical(x), width - 1)];
+    for (int x = 0; x < outWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(outWidth) +
+                            static_cast<std::size_t>(x);
+      const std::uint32_t p = ((alphaOut[i] & 0xFF) << 24) | (colourOut[i] & 0xFFFFFF);
+      row[x] = form == AlphaForm::kPremultiplied ? p : Unpremultiply(p);
+    }
   }
   SDL_UnlockSurface(s);
   return s;
+}
+
+SDL_Point ScaledHotSpot(const CursorImage& image, ScaleFactor factor) {
+  const int hotX = std::clamp(image.hotX, 0, std::max(image.width - 1, 0));
+  const int hotY = std::clamp(image.hotY, 0, std::max(image.height - 1, 0));
+  // Never past the enlarged picture's last pixel (only a factor below 1
+  // could put it there).
+  return SDL_Point{std::min(factor.ToScreenCeil(hotX), factor.ToScreenCeil(image.width) - 1),
+                   std::min(factor.ToScreenCeil(hotY), factor.ToScreenCeil(image.height) - 1)};
 }
 
 CursorSet::~CursorSet() { Release(); }
@@ -54,14 +122,14 @@ void CursorSet::Show(const CursorImage* image) {
       return;
     }
   }
-  SDL_Surface* s = ScaledArgbSurface(image->argb, image->width, image->height, factor_);
+  SDL_Surface* s = ScaledArgbSurface(image->argb, image->width, image->height, factor_,
+                                     AlphaForm::kPremultiplied);
   if (!s) {
     SDL_SetCursor(Arrow());
     return;
   }
-  const int hx = factor_.ToScreenFloor(std::min(std::max(image->hotX, 0), image->width - 1));
-  const int hy = factor_.ToScreenFloor(std::min(std::max(image->hotY, 0), image->height - 1));
-  SDL_Cursor* c = SDL_CreateColorCursor(s, hx, hy);
+  const SDL_Point hot = ScaledHotSpot(*image, factor_);
+  SDL_Cursor* c = SDL_CreateColorCursor(s, hot.x, hot.y);
   SDL_FreeSurface(s);
   if (!c) {
     SDL_SetCursor(Arrow());

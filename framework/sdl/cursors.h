@@ -12,11 +12,23 @@
 
 namespace fw::sdl {
 
-// A 32-bit ARGB surface of argb (width by height) enlarged by factor, each
-// pixel of it taking the source pixel that holds its top-left corner; null
-// when the sizes do not make an image. The caller frees it.
+// How a made surface's pixels carry their alpha. SDL hands a cursor's pixels
+// unchanged to the X server, whose cursors take them premultiplied; a window
+// icon (_NET_WM_ICON) takes them straight.
+enum class AlphaForm { kStraight, kPremultiplied };
+
+// A 32-bit ARGB surface of argb (straight alpha, width by height) enlarged by
+// factor with the sharp scaling of the windows (SharpScaler): each source
+// pixel covers whole screen pixels, and a screen pixel on the boundary of two
+// is their mix by area (outside the picture is transparent). Null when the
+// sizes do not make an image. The caller frees it.
 SDL_Surface* ScaledArgbSurface(const std::vector<std::uint32_t>& argb, int width, int height,
-                               ScaleFactor factor);
+                               ScaleFactor factor, AlphaForm form = AlphaForm::kStraight);
+
+// The hot spot of image enlarged by factor: the first screen pixel of the
+// hot spot's own pixel, the one that the pointer's inverse mapping (rounded
+// down) takes back to it.
+SDL_Point ScaledHotSpot(const CursorImage& image, ScaleFactor factor);
 
 class CursorSet {
  public:

@@ -53,8 +53,8 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(ScaleFactor f, int origin, int l
     if (next < end) {
       weight = static_cast<int>(((end - next) * 512 + f.den) / (2 * f.den));  // rounded
     }
-    // Outside the logical pixels everything is black: index 0 and the last
-    // padded index hold black.
+    // Outside the logical pixels the edge continues: index 0 and the last
+    // padded index hold copies of the edge pixels.
     Tap t;
     if (i < -1) {
       t = Tap{0, 0};
@@ -71,6 +71,11 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(ScaleFactor f, int origin, int l
 RECT SharpScaler::ScreenRect(const RECT& r) const {
   RECT s{originX_ + factor_.ToScreenFloor(r.left), originY_ + factor_.ToScreenFloor(r.top),
          originX_ + factor_.ToScreenCeil(r.right), originY_ + factor_.ToScreenCeil(r.bottom)};
+  // An edge pixel also shows in every screen pixel beyond it.
+  if (r.left <= 0) s.left = 0;
+  if (r.top <= 0) s.top = 0;
+  if (r.right >= logicalWidth_) s.right = screenWidth_;
+  if (r.bottom >= logicalHeight_) s.bottom = screenHeight_;
   s.left = std::clamp(s.left, 0, screenWidth_);
   s.top = std::clamp(s.top, 0, screenHeight_);
   s.right = std::clamp(s.right, s.left, screenWidth_);
@@ -94,12 +99,16 @@ void SharpScaler::Scale(const Surface& source, const ScreenPixels& screen, const
   const int srcStride = source.stride / 4;
   for (int r = r0; r <= r1; ++r) {
     std::uint32_t* out = widened_.data() + static_cast<size_t>(r - r0) * static_cast<size_t>(w);
-    if (r < 1 || r > logicalHeight_) {
-      std::fill(out, out + w, kOpaque);
+    if (logicalWidth_ == 0 || logicalHeight_ == 0) {
+      std::fill(out, out + w, kOpaque);  // no pixels, no edge to continue
       continue;
     }
-    std::memcpy(padded_.data() + 1, source.pixels + static_cast<size_t>(r - 1) * srcStride,
+    // Above and below the logical rows the edge row continues.
+    const int row = std::clamp(r, 1, logicalHeight_) - 1;
+    std::memcpy(padded_.data() + 1, source.pixels + static_cast<size_t>(row) * srcStride,
                 static_cast<size_t>(logicalWidth_) * 4);
+    padded_.front() = padded_[1];
+    padded_.back() = padded_[static_cast<size_t>(logicalWidth_)];
     const std::uint32_t* in = padded_.data();
     const Tap* taps = columns_.data() + x0;
     for (int x = 0; x < w; ++x) {

@@ -2,7 +2,13 @@
 // logical pixel covers a block of whole screen pixels, and only a screen pixel
 // that straddles the boundary between two logical pixels is blended, weighted
 // by the area each covers. At a whole factor no pixel straddles, and this is
-// nearest neighbour. Everything outside the logical pixels is black.
+// nearest neighbour.
+//
+// Screen pixels beyond the logical pixels (a window's screen size is its
+// logical size enlarged and rounded up; the frame's logical screen is the
+// monitor divided and rounded down, and centred) take the colour of the
+// nearest edge pixel, so that a window's background reaches all of its
+// screen pixels instead of ending in a dark seam.
 //
 // pixman's separable convolution computes the same blend, but at more than
 // two hundred times the cost (every pixel through a general filter), which a
@@ -36,7 +42,8 @@ class SharpScaler {
               int screenWidth, int screenHeight);
 
   // The screen pixels that show any of the logical rectangle r: its block and
-  // the pixels straddling its edges, cut to the screen.
+  // the pixels straddling its edges, and where r reaches an edge of the
+  // logical pixels, the screen pixels beyond that edge; cut to the screen.
   RECT ScreenRect(const RECT& logical) const;
   RECT WholeScreen() const { return RECT{0, 0, screenWidth_, screenHeight_}; }
 
@@ -58,7 +65,7 @@ class SharpScaler {
   int logicalWidth_, logicalHeight_;
   int screenWidth_, screenHeight_;
   std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> padded_;   // one logical row with black either side
+  std::vector<std::uint32_t> padded_;   // one logical row with its edge pixels repeated
   std::vector<std::uint32_t> widened_;  // logical rows enlarged across
 };
 

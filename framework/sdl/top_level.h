@@ -32,7 +32,9 @@ class TopLevel {
   void Show(int showCommand);
   void Activate();
   // Shows the client-area pixels of damage (surface pixels), enlarged; the
-  // whole window when what it showed was lost. The margin is black.
+  // whole window when what it showed was lost. The screen pixels beyond the
+  // surface's last column and row (and before its first, where the frame's
+  // logical screen is centred) take the colour of its nearest edge pixels.
   // text is drawn over the pixels at the physical size.
   void Present(const Surface& surface, const std::vector<RECT>& damage,
                const std::vector<ScreenText>& text = {});

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The book starts with the start dialog; going on shows the dark blue frame
-# over the whole monitor with the stage where the program places it, enlarged
-# by the whole factor.
+# over the whole monitor, to its last pixel, with the stage where the program
+# places it, enlarged by the screen's factor.
 source "$(dirname "$0")/lib.sh"
 start_display
 logical_layout
@@ -58,6 +58,11 @@ expect_pixel frame $((left + 4)) $((top - 1)) $blue "above the stage"
 # The stage may reach the screen's right or bottom edge.
 [ "$right" -lt "$SCREEN_W" ] && expect_pixel frame $right $((bottom - 4)) $blue "right of the stage"
 [ "$bottom" -lt "$SCREEN_H" ] && expect_pixel frame $((right - 4)) $bottom $blue "below the stage"
+# The frame covers the whole monitor: every screen pixel wholly outside the
+# stage is its blue, the last columns and rows, beyond the logical screen
+# (the monitor divided by the factor, rounded down), included.
+read -r count box < <(pixels_not frame $blue "$left $top $((right - 1)) $((bottom - 1))")
+[ "$count" = 0 ] || fail "$count screen pixels outside the stage are not the frame's blue, within $box"
 for p in "$in_left $in_top" "$((in_right - 1)) $((in_bottom - 1))" "$in_left $((in_bottom - 1))" \
   "$((in_right - 1)) $in_top"; do
   read -r px py <<<"$p"

@@ -141,6 +141,24 @@ expect_pixel() {
   [ "$got" = "$4" ] || fail "$1: pixel ($2, $3) is $got, expected $4${5:+ ($5)}"
 }
 
+# The pixels of screenshot $1 that are not the colour $2 ("r,g,b"), leaving
+# out the screen rectangle "x0 y0 x1 y1" (inclusive) in $3: "COUNT BOX", the
+# box ("WxH+X+Y") around them when there are any.
+pixels_not() {
+  local colour="rgb($2)" x0 y0 x1 y1 count box=""
+  read -r x0 y0 x1 y1 <<<"$3"
+  # Everything else white, that colour black.
+  convert "$OUT/$1.png" -fill "$colour" -draw "rectangle $x0,$y0 $x1,$y1" \
+    -fill white +opaque "$colour" -fill black -opaque "$colour" "$WORK/not.png"
+  count=$(convert "$WORK/not.png" -format "%[fx:round(mean*w*h)]" info:)
+  # A black border keeps the box's corners from counting as its background.
+  if [ "$count" != 0 ] &&
+    [[ "$(convert "$WORK/not.png" -bordercolor black -border 1 -format %@ info:)" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+    box="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((BASH_REMATCH[3] - 1))+$((BASH_REMATCH[4] - 1))"
+  fi
+  echo "$count $box"
+}
+
 # The logical screen and the stage as the program computes them: the factor
 # NUM/DEN = min(width / 640, height / 520), 1 on a screen smaller than that.
 logical_layout() {

@@ -290,21 +290,31 @@ TEST(Cursors, EnlargedWithSharpPixels) {
   EXPECT_EQ(fw::sdl::ScaledArgbSurface(argb, 2, 2, {0, 1}), nullptr);
 }
 
-TEST(Cursors, AtAFractionalFactorEachPixelTakesTheSourceUnderItsCorner) {
+TEST(Cursors, AtAFractionalFactorABoundaryPixelMixesItsNeighboursByArea) {
   const std::vector<std::uint32_t> argb = {0xFF000000u, 0xFFFFFFFFu, 0x00000000u, 0xFF00FF00u};
-  // Half as large again: 2 by 2 becomes 3 by 3.
-  SDL_Surface* s = fw::sdl::ScaledArgbSurface(argb, 2, 2, {3, 2});
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->w, 3);
-  EXPECT_EQ(s->h, 3);
-  auto at = [s](int x, int y) {
-    return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-  };
-  EXPECT_EQ(at(0, 0), 0xFF000000u);
-  EXPECT_EQ(at(1, 0), 0xFF000000u);
-  EXPECT_EQ(at(2, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(at(2, 2), 0xFF00FF00u);
-  SDL_FreeSurface(s);
+  // Half as large again: 2 by 2 becomes 3 by 3, the middle column and row
+  // half one pixel and half the other.
+  for (const auto form : {fw::sdl::AlphaForm::kStraight, fw::sdl::AlphaForm::kPremultiplied}) {
+    const bool straight = form == fw::sdl::AlphaForm::kStraight;
+    SCOPED_TRACE(straight ? "straight" : "premultiplied");
+    SDL_Surface* s = fw::sdl::ScaledArgbSurface(argb, 2, 2, {3, 2}, form);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 3);
+    EXPECT_EQ(s->h, 3);
+    auto at = [s](int x, int y) {
+      return static_cast<const std::uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    EXPECT_EQ(at(0, 0), 0xFF000000u);
+    EXPECT_EQ(at(2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(at(0, 2), 0x00000000u);
+    EXPECT_EQ(at(2, 2), 0xFF00FF00u);
+    EXPECT_EQ(at(1, 0), 0xFF808080u) << "black and white";
+    EXPECT_EQ(at(0, 1), 0x80000000u) << "black over nothing";
+    EXPECT_EQ(at(2, 1), 0xFF80FF80u) << "white and green";
+    // Green over nothing: green at half alpha, straight or premultiplied.
+    EXPECT_EQ(at(1, 2), straight ? 0x8000FF00u : 0x80008000u) << "green over nothing";
+    SDL_FreeSurface(s);
+  }
 }
 
 }  // namespace
