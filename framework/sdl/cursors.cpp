@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "framework/drawing/surface.h"
 #include "framework/sdl/sharp_scaler.h"
-#include "framework/surface.h"
 
 namespace fw::sdl {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/resources.h"
 #include "framework/sdl/screen_scale.h"
+#include "framework/system/resources.h"
 #include "resources/resources.h"
 
 namespace {
