@@ -47,7 +47,9 @@ install: build-program
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# MAINTAINER="Name <address>" names whoever hands the package out.
 package: build-program
+	$(if $(MAINTAINER),cmake -S . -B $(BUILD) -DPIPPALEE_MAINTAINER='$(MAINTAINER)')
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 

@@ -9,11 +9,13 @@
 #   tools/install-deps.sh --list SET   prints a set, one package a line
 set -euo pipefail
 
-# Names are those of Debian 12 and 13 alike: no version numbers in them.
+# Names are those of Debian 12 and 13 and Ubuntu 24.04 alike: no version
+# numbers in them, and no name one of them alone uses (libjpeg-dev, not
+# Debian's libjpeg62-turbo-dev: it is libjpeg-turbo on each).
 run_packages=(
   build-essential cmake pkg-config dpkg-dev file
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libpixman-1-dev libpng-dev zlib1g-dev
-  libjpeg62-turbo-dev libcairo2-dev libcups2-dev
+  libjpeg-dev libcairo2-dev libcups2-dev
   fonts-liberation fonts-dejavu-core
   festival festvox-us-slt-hts fluidsynth timgm6mb-soundfont xdg-utils
 )
@@ -23,6 +25,7 @@ test_only_packages=(
   xvfb openbox xdotool imagemagick xclip x11-utils
   cups cups-bsd poppler-utils emf2svg
   desktop-file-utils appstream lintian
+  xfce4-settings dbus-daemon
 )
 
 usage() {

@@ -39,6 +39,11 @@ class SdlPlatform : public Platform {
     windows_.clear();
     cursors_.Release();
     CloseMixer();
+    // With the windows gone and the sound stopped: a page copied last stays
+    // pasteable when the desktop's clipboard manager takes it. Before SDL
+    // closes its connections, which puts back the X error handling there was
+    // before SDL, without the clipboard's.
+    EndClipboard();
     SDL_Quit();
   }
 

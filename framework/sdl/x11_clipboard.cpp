@@ -7,13 +7,16 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/sdl/x11_errors.h"
@@ -76,16 +79,19 @@ class ClipboardOwner {
     return m_answered >= wanted && m_owned;
   }
 
-  void Stop() {
+  // With a hand-off limit above zero, the image is offered to the clipboard
+  // manager first and served until it answers or the limit has passed.
+  ClipboardHandOff Stop(std::chrono::milliseconds handOffLimit = std::chrono::milliseconds(0)) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_thread.joinable()) return;
+    if (!m_thread.joinable()) return ClipboardHandOff::NothingOwned;
     m_stop = true;
+    m_handOffLimit = handOffLimit;
     Wake();
     lock.unlock();
     // The process may be ending from the serving thread itself.
     if (m_thread.get_id() == std::this_thread::get_id()) {
       m_thread.detach();
-      return;
+      return ClipboardHandOff::NothingOwned;
     }
     m_thread.join();
     lock.lock();
@@ -95,6 +101,8 @@ class ClipboardOwner {
     m_stop = false;
     m_dead = false;
     m_owned = false;
+    m_handOffLimit = std::chrono::milliseconds(0);
+    return std::exchange(m_handOffResult, ClipboardHandOff::NothingOwned);
   }
 
   void SetChunkLimit(std::size_t bytes) {
@@ -150,43 +158,79 @@ class ClipboardOwner {
     m_png = XInternAtom(d, "image/png", False);
     m_bmp = XInternAtom(d, "image/bmp", False);
     m_incr = XInternAtom(d, "INCR", False);
+    m_multiple = XInternAtom(d, "MULTIPLE", False);
+    m_atomPair = XInternAtom(d, "ATOM_PAIR", False);
+    m_manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+    m_saveTargets = XInternAtom(d, "SAVE_TARGETS", False);
     m_stampProperty = XInternAtom(d, "PIPPALEE_TIME", False);
+    m_saveProperty = XInternAtom(d, "PIPPALEE_SAVE", False);
     long maxRequest = XExtendedMaxRequestSize(d);
     if (maxRequest == 0) maxRequest = XMaxRequestSize(d);
     // Room for the request's own header; requests are counted in 4-byte units.
     m_serverChunk = static_cast<std::size_t>(maxRequest) * 4 - 1024;
     XFlush(d);
 
-    bool running = true;
-    while (running) {
+    ClipboardHandOff handOff = ClipboardHandOff::NothingOwned;
+    bool handingOff = false;
+    std::chrono::steady_clock::time_point handOffEnd;
+    while (true) {
       // Every call on a lost connection fails at once: the service is over.
-      if (ConnectionLost(d)) break;
+      if (ConnectionLost(d)) {
+        if (handingOff) handOff = ClipboardHandOff::NoAnswer;
+        break;
+      }
+      int waitMs = 1000;
+      if (handingOff) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              handOffEnd - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+          handOff = ClipboardHandOff::NoAnswer;
+          break;
+        }
+        waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+      }
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {m_pipe[0], POLLIN, 0}};
-      if (!XPending(d)) poll(fds, 2, 1000);
+      if (!XPending(d)) poll(fds, 2, waitMs);
       if (fds[1].revents & POLLIN) {
         char buffer[64];
         while (read(m_pipe[0], buffer, sizeof buffer) > 0) {
         }
       }
-      bool take = false;
+      bool take = false, stopping = false;
+      std::chrono::milliseconds handOffLimit{0};
       std::string png, bmp;
       std::uint64_t request = 0;
       {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stop) running = false;
-        if (running && m_requested > m_answered) {
+        stopping = m_stop;
+        handOffLimit = m_handOffLimit;
+        if (!stopping && m_requested > m_answered) {
           take = true;
           png = std::move(m_pendingPng);
           bmp = std::move(m_pendingBmp);
           request = m_requested;
         }
       }
+      if (stopping && !handingOff) {
+        if (handOffLimit.count() <= 0 || !BeginHandOff(&handOff)) break;
+        handingOff = true;
+        handOffEnd = std::chrono::steady_clock::now() + handOffLimit;
+      }
       if (take && !TakeSelection(std::move(png), std::move(bmp), request)) break;
-      while (running && XPending(d)) {
+      bool answered = false;
+      while (!answered && (!stopping || handingOff) && XPending(d)) {
         XEvent e;
         XNextEvent(d, &e);
-        Handle(e);
+        if (handingOff && IsHandOffAnswer(e)) {
+          handOff =
+              e.xselection.property != None ? ClipboardHandOff::Saved : ClipboardHandOff::Refused;
+          answered = true;
+        } else {
+          Handle(e);
+        }
       }
+      if (answered) break;
       DropStaleTransfers();
     }
     if (m_owned && XGetSelectionOwner(d, m_clipboard) == m_window) {
@@ -202,7 +246,45 @@ class ClipboardOwner {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_dead = true;
     m_owned = false;
+    m_handOffResult = handOff;
     m_cv.notify_all();
+  }
+
+  // Asks the clipboard manager to keep the image the program owns (the
+  // freedesktop clipboard manager protocol: SAVE_TARGETS converted from
+  // CLIPBOARD_MANAGER, with the targets worth keeping in the property). The
+  // manager fetches them from the program, takes the clipboard over and then
+  // answers. False, with the reason in result, when there is nothing to ask.
+  bool BeginHandOff(ClipboardHandOff* result) {
+    bool owned;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      owned = m_owned;
+    }
+    if (!owned || XGetSelectionOwner(m_display, m_clipboard) != m_window) {
+      *result = ClipboardHandOff::NothingOwned;
+      return false;
+    }
+    if (XGetSelectionOwner(m_display, m_manager) == None) {
+      *result = ClipboardHandOff::NoManager;
+      return false;
+    }
+    Atom keep[] = {m_png, m_bmp};
+    XChangeProperty(m_display, m_window, m_saveProperty, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(keep), 2);
+    Time now = CurrentTime;
+    if (!ServerTime(&now)) {
+      *result = ClipboardHandOff::NoAnswer;
+      return false;
+    }
+    XConvertSelection(m_display, m_manager, m_saveTargets, m_saveProperty, m_window, now);
+    XFlush(m_display);
+    return true;
+  }
+
+  bool IsHandOffAnswer(const XEvent& e) const {
+    return e.type == SelectionNotify && e.xselection.requestor == m_window &&
+           e.xselection.selection == m_manager && e.xselection.target == m_saveTargets;
   }
 
   // A server timestamp: appending nothing to a property of our own window
@@ -284,34 +366,84 @@ class ClipboardOwner {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       owned = m_owned;
-      if (owned && r.target == m_png) png = m_servedPng;
-      if (owned && r.target == m_bmp) bmp = m_servedBmp;
+      const bool multiple = r.target == m_multiple;
+      if (owned && (r.target == m_png || multiple)) png = m_servedPng;
+      if (owned && (r.target == m_bmp || multiple)) bmp = m_servedBmp;
     }
     const bool timely = r.time == CurrentTime || r.time >= m_ownedSince;
     if (owned && timely && r.selection == m_clipboard && r.owner == m_window) {
-      if (r.target == m_targets) {
-        Atom list[] = {m_targets, m_timestamp, m_png, m_bmp};
-        XChangeProperty(m_display, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list), 4);
-        reply.property = property;
-      } else if (r.target == m_timestamp) {
-        long stamp = static_cast<long>(m_ownedSince);
-        XChangeProperty(m_display, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&stamp), 1);
-        reply.property = property;
-      } else if (r.target == m_png || r.target == m_bmp) {
-        std::string& data = r.target == m_png ? png : bmp;
-        if (!data.empty()) {
-          Send(r.requestor, property, r.target, std::move(data));
-          reply.property = property;
+      if (r.target == m_multiple) {
+        // The pairs to convert are in the property, which MULTIPLE needs.
+        if (r.property != None && ConvertEach(r.requestor, r.property, png, bmp)) {
+          reply.property = r.property;
         }
+      } else if (Convert(r.requestor, r.target, property, png, bmp)) {
+        reply.property = property;
       }
     }
     XSendEvent(m_display, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     XFlush(m_display);
   }
 
-  void Send(Window requestor, Atom property, Atom type, std::string data) {
+  // Puts target into the requestor's property; false when it is not served.
+  bool Convert(Window requestor, Atom target, Atom property, const std::string& png,
+               const std::string& bmp) {
+    if (target == m_targets) {
+      Atom list[] = {m_targets, m_timestamp, m_multiple, m_png, m_bmp};
+      XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(list), 5);
+      return true;
+    }
+    if (target == m_timestamp) {
+      long stamp = static_cast<long>(m_ownedSince);
+      XChangeProperty(m_display, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&stamp), 1);
+      return true;
+    }
+    if (target == m_png || target == m_bmp) {
+      const std::string& data = target == m_png ? png : bmp;
+      if (data.empty()) return false;
+      Send(requestor, property, target, data);
+      return true;
+    }
+    return false;
+  }
+
+  // MULTIPLE: the requestor's property holds (target, property) pairs; each
+  // is converted on its own, and the property of one that is not is set to
+  // None in the list written back. False when the list cannot be read.
+  bool ConvertEach(Window requestor, Atom listProperty, const std::string& png,
+                   const std::string& bmp) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(m_display, requestor, listProperty, 0, kMaxPairs * 2, False,
+                           AnyPropertyType, &type, &format, &count, &after, &raw) != Success) {
+      return false;
+    }
+    std::unique_ptr<unsigned char, int (*)(void*)> owned(raw, XFree);
+    // Clients name the list's type ATOM_PAIR as they should, or ATOM.
+    if (!raw || (type != m_atomPair && type != XA_ATOM) || format != 32 || count == 0 ||
+        count % 2 != 0 || after != 0) {
+      return false;
+    }
+    // Xlib hands 32-bit items over as longs.
+    Atom* pairs = reinterpret_cast<Atom*>(raw);
+    for (unsigned long i = 0; i < count; i += 2) {
+      const Atom target = pairs[i];
+      const Atom property = pairs[i + 1];
+      if (property == None || target == m_multiple ||
+          !Convert(requestor, target, property, png, bmp)) {
+        pairs[i + 1] = None;
+      }
+    }
+    XChangeProperty(m_display, requestor, listProperty, type, 32, PropModeReplace, raw,
+                    static_cast<int>(count));
+    return true;
+  }
+
+  void Send(Window requestor, Atom property, Atom type, const std::string& data) {
     const std::size_t limit = ChunkLimit();
     if (data.size() <= limit) {
       XChangeProperty(m_display, requestor, property, type, 8, PropModeReplace,
@@ -329,7 +461,7 @@ class ClipboardOwner {
     t.requestor = requestor;
     t.property = property;
     t.type = type;
-    t.data = std::move(data);
+    t.data = data;
     t.last = std::chrono::steady_clock::now();
     m_transfers.push_back(std::move(t));
   }
@@ -338,8 +470,11 @@ class ClipboardOwner {
     for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
       if (it->requestor != window || it->property != property) continue;
       if (it->finished) {
-        XSelectInput(m_display, window, NoEventMask);
         m_transfers.erase(it);
+        // Other pieces may still be going to the same window (MULTIPLE).
+        const bool more = std::any_of(m_transfers.begin(), m_transfers.end(),
+                                      [&](const Transfer& t) { return t.requestor == window; });
+        if (!more) XSelectInput(m_display, window, NoEventMask);
         return;
       }
       const std::size_t n = std::min(ChunkLimit(), it->data.size() - it->sent);
@@ -373,12 +508,17 @@ class ClipboardOwner {
   std::uint64_t m_answered = 0;
   std::string m_pendingPng, m_pendingBmp, m_servedPng, m_servedBmp;
   std::size_t m_chunkLimit = 0;
+  std::chrono::milliseconds m_handOffLimit{0};
+  ClipboardHandOff m_handOffResult = ClipboardHandOff::NothingOwned;
 
   // Used by the serving thread only.
   Display* m_display = nullptr;
   Window m_window = 0;
   Atom m_clipboard = 0, m_targets = 0, m_timestamp = 0, m_png = 0, m_bmp = 0, m_incr = 0;
-  Atom m_stampProperty = 0;
+  Atom m_multiple = 0, m_atomPair = 0, m_manager = 0, m_saveTargets = 0;
+  Atom m_stampProperty = 0, m_saveProperty = 0;
+  // More pairs than this in one MULTIPLE are not read.
+  static constexpr long kMaxPairs = 64;
   Time m_ownedSince = 0;
   std::size_t m_serverChunk = 65536;
   std::list<Transfer> m_transfers;
@@ -458,6 +598,11 @@ bool PublishClipboardImage(const Surface& image) {
 }
 
 void StopClipboard() { Owner().Stop(); }
+
+ClipboardHandOff EndClipboard(std::chrono::milliseconds limit) {
+  // At least a moment: no limit would mean no hand-off at all.
+  return Owner().Stop(std::max(limit, std::chrono::milliseconds(1)));
+}
 
 void SetClipboardChunkLimit(std::size_t bytes) { Owner().SetChunkLimit(bytes); }
 

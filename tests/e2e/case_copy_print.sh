@@ -70,27 +70,14 @@ start_book
 go_on_to_frame
 sleep 2
 
-# The page area on the screen, one screen pixel from the middle of each
-# logical pixel's block (the blend at a block's edge is left out).
 shot page
-columns=() rows=()
-for ((x = 0; x < 590; x++)); do
-  columns+=("(" -clone 0 -crop "1x${SCREEN_H}+$((OFFSET_X + $(block_middle $((STAGE_X + 50 + x)))))+0" +repage ")")
-done
-for ((y = 0; y < 440; y++)); do
-  rows+=("(" -clone 0 -crop "590x1+0+$((OFFSET_Y + $(block_middle $((STAGE_Y + 40 + y)))))" +repage ")")
-done
-convert "$OUT/page.png" "${columns[@]}" -delete 0 +repage +append "$OUT/page_columns.png"
-convert "$OUT/page_columns.png" "${rows[@]}" -delete 0 +repage -append "$OUT/page_area.png"
+page_area page "$OUT/page_area.png"
 
 xdotool key ctrl+c
 wait_for "xclip -selection clipboard -t TARGETS -o | grep -q image/png" 50 ||
   fail "nothing offers image/png after Ctrl+C"
 xclip -selection clipboard -t image/png -o >"$OUT/clip.png" || fail "the PNG could not be pasted"
-[ "$(identify -format '%wx%h' "$OUT/clip.png")" = 590x440 ] ||
-  fail "the pasted picture is $(identify -format '%wx%h' "$OUT/clip.png"), not 590x440"
-diff=$(compare -metric AE "$OUT/clip.png" "$OUT/page_area.png" null: 2>&1 || true)
-[ "$diff" = 0 ] || fail "the pasted picture differs from the screen in $diff pixels"
+expect_page "$OUT/clip.png" "$OUT/page_area.png" "the pasted picture"
 xclip -selection clipboard -t image/bmp -o >"$OUT/clip.bmp" || fail "the BMP could not be pasted"
 [ "$(head -c 2 "$OUT/clip.bmp")" = BM ] || fail "no BMP is offered"
 

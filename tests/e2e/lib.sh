@@ -266,3 +266,27 @@ go_on_to_frame() {
   wait_for '[ -n "$(active_window)" ] && [ "$(active_window)" != "$dialog" ]' 50 || fail "no frame"
   frame=$(active_window)
 }
+
+# The page area of screenshot $1 as a 590x440 picture in file $2: one screen
+# pixel from the middle of each logical pixel's block (the blend at a
+# block's edge is left out). Needs logical_layout.
+page_area() {
+  local columns=() rows=() x y
+  for ((x = 0; x < 590; x++)); do
+    columns+=("(" -clone 0 -crop "1x${SCREEN_H}+$((OFFSET_X + $(block_middle $((STAGE_X + 50 + x)))))+0" +repage ")")
+  done
+  for ((y = 0; y < 440; y++)); do
+    rows+=("(" -clone 0 -crop "590x1+0+$((OFFSET_Y + $(block_middle $((STAGE_Y + 40 + y)))))" +repage ")")
+  done
+  convert "$OUT/$1.png" "${columns[@]}" -delete 0 +repage +append "$WORK/page_columns.png"
+  convert "$WORK/page_columns.png" "${rows[@]}" -delete 0 +repage -append "$2"
+}
+
+# Fails unless picture $1 is the page area $2 pixel for pixel; $3 names it.
+expect_page() {
+  local size diff
+  size=$(identify -format '%wx%h' "$1" 2>/dev/null || true)
+  [ "$size" = 590x440 ] || fail "$3 is ${size:-no picture}, not 590x440"
+  diff=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [ "$diff" = 0 ] || fail "$3 differs from the screen in $diff pixels"
+}

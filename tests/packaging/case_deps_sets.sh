@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The two package sets of the set-up: the run set holds no test tool, and the
 # test set holds the run set and every tool the tests call. A tool is known by
-# a command it installs; each package named must be installed here.
+# a command it installs; each package named must be installed here, and no
+# name is one that only Debian or only Ubuntu uses.
 set -euo pipefail
 
 : "${SOURCE_DIR:?the source tree}"
@@ -21,6 +22,7 @@ test_commands=(
   Xvfb openbox xdotool import convert compare xclip xprop xwininfo
   cupsd lpstat lpadmin pdftoppm pdfinfo emf2svg-conv
   clang clang-format desktop-file-validate appstreamcli lintian
+  xfsettingsd dbus-daemon
 )
 # Libraries only the tests and benchmarks link with, by the header they ship.
 test_headers=(gtest/gtest.h gmock/gmock.h benchmark/benchmark.h gif_lib.h)
@@ -34,6 +36,20 @@ in_list() {
 
 for p in "${run[@]}"; do
   in_list "$p" "${test[@]}" || fail "$p is in the run set but not in the test set"
+done
+
+# Names that one distribution alone has, with the name Debian 12, Debian 13
+# and Ubuntu 24.04 share for the same thing; and the names of the 64-bit time
+# transition (...t64), which Debian 12 does not have.
+while read -r own shared; do
+  in_list "$own" "${test[@]}" && fail "$own is not on every distribution: name $shared instead"
+done <<'NAMES'
+libjpeg62-turbo-dev libjpeg-dev
+libjpeg-turbo8-dev libjpeg-dev
+libjpeg8-dev libjpeg-dev
+NAMES
+for p in "${test[@]}"; do
+  case "$p" in *t64) fail "$p is not on Debian 12: name it without t64" ;; esac
 done
 
 # What every named package installs, one path a line.

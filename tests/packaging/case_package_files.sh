@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the Debian package holds and declares: the installed layout, the menu
 # entry and the AppStream metadata under their validators, the icons at every
-# size from one drawing, the manual page, the dependencies, and no lintian
-# error (its warnings are printed).
+# size from one drawing, the manual page, the dependencies, the licence and
+# the maintainer, and no lintian error (its warnings are printed).
 set -euo pipefail
 
 : "${PIPPALEE_DEB:?the Debian package}"
@@ -74,11 +74,37 @@ for size in 16 24 32 48 64 128 256; do
     fail "the ${size}-pixel icon is another drawing (difference $error)"
 done
 
+# The licence: GPL-3.0-or-later in the copyright file (machine-readable, as
+# lintian reads it) and in the AppStream metadata; and no web address the
+# project does not have.
+copyright="$usr/share/doc/pippalee/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+awk '/^Files: \*$/ { files = 1; next } files && /^License:/ { print $2; exit }' "$copyright" |
+  grep -qx 'GPL-3+' || fail "the copyright file does not put all files under GPL-3+"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point to the GPL"
+metainfo="$usr/share/metainfo/org.pippalee.pippalee.metainfo.xml"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the AppStream metadata does not name GPL-3.0-or-later"
+grep -Eq 'https?://' "$metainfo" && fail "the AppStream metadata names a web address: $(grep -Eo 'https?://[^<]*' "$metainfo")"
+
+# The maintainer is the build's setting; left at its default, it names a
+# reserved domain, not an address that seems real.
+: "${PIPPALEE_MAINTAINER:?the maintainer the build names}"
+: "${PIPPALEE_DEFAULT_MAINTAINER:?the maintainer named when the build names none}"
+grep -Eq '@[^>]*\.(invalid|example|test)>$' <<<"$PIPPALEE_DEFAULT_MAINTAINER" ||
+  fail "the default maintainer $PIPPALEE_DEFAULT_MAINTAINER is not on a reserved domain"
+maintainer=$(dpkg-deb -f "$PIPPALEE_DEB" Maintainer)
+[ "$maintainer" = "$PIPPALEE_MAINTAINER" ] || fail "the maintainer is $maintainer, not the build's $PIPPALEE_MAINTAINER"
+
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man6/pippalee.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
 
 depends=$(dpkg-deb -f "$PIPPALEE_DEB" Depends)
-for need in timgm6mb-soundfont xdg-utils fonts-liberation fonts-dejavu-core libsdl2-2.0-0 libcups2; do
+# Libraries by the names of the system it is built on: libcups2t64 from
+# Debian 13 and Ubuntu 24.04 on.
+for need in timgm6mb-soundfont xdg-utils fonts-liberation fonts-dejavu-core libsdl2-2.0-0 \
+  'libcups2(t64)?'; do
   grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
 
