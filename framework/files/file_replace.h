@@ -1,11 +1,25 @@
 // Replacing a file's content all at once, the one way every writer of the
 // program uses: the new bytes go into a temporary file with an unpredictable
 // name in the target's folder, created exclusively and never through a link,
-// flushed to disk and renamed over the target, and the folder is flushed. A
-// target that is a symbolic link is written through (the link stays), the
-// target's permission bits are kept, and where the folder refuses new files a
-// writable target is rewritten in place; a target the process may not write
-// is refused. A failure leaves the old file as it was and no temporary file.
+// flushed to disk and renamed over the target, and the folder is flushed.
+//
+// A symbolic link at the target is written through (the link stays), but only
+// where the kernel itself would follow it for an open(): a link another user
+// planted in a shared sticky folder such as /tmp is refused (EACCES) where
+// fs.protected_symlinks asks so. The target's permission bits are kept, its
+// owner where the process may give the file away, and otherwise its group
+// where the process belongs to it, so a file in a folder shared by a group
+// stays the group's. Where the folder refuses new files, or refuses the
+// rename over the target (a sticky folder holding another user's writable
+// file), a target the process may read and write is rewritten in place; its
+// old bytes are kept until all the new ones are written. A target the process
+// may not write is refused. A failure leaves the old file as it was and no
+// temporary file.
+//
+// Hard links: replacing one name of a file with several names splits it, as
+// every safe replacement does: that name holds the new content, the others
+// keep the old file (a rewrite in place, where one is needed, changes them
+// all).
 #pragma once
 
 #include <sys/types.h>

@@ -29,11 +29,41 @@ namespace {
 
 constexpr int kReplyTimeoutMs = 15000;  // the owner may be busy in a long click
 
-std::string SocketDir(const std::string& scope) {
+// Folders tried after /tmp/pippalee-<uid> when another user holds that name.
+constexpr int kSharedFolderTries = 64;
+
+// A folder the sockets may live in: a real folder (not a link), the user's
+// own and closed to everyone else, so no other user can take a socket away
+// or answer in the book's place. One the user makes is made so.
+bool TakePrivateFolder(const std::string& path, bool followLink) {
+  if (mkdir(path.c_str(), 0700) == 0) {
+    [[maybe_unused]] const int closed = chmod(path.c_str(), 0700);  // whatever the umask
+  }
+  struct stat st {};
+  const int found = followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  return found == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 07777) == 0700;
+}
+
+// The user's runtime folder, else the first private one of /tmp/pippalee-<uid>,
+// /tmp/pippalee-<uid>.1, ...: every start of the book tries them in the same
+// order, so a second start finds the first. Empty when there is none.
+std::string PrivateBase() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string base =
-      (runtime && *runtime) ? std::string(runtime) : "/tmp/pippalee-" + std::to_string(getuid());
-  mkdir(base.c_str(), 0700);
+  if (runtime && runtime[0] == '/' && TakePrivateFolder(runtime, true)) return runtime;
+  const std::string shared = "/tmp/pippalee-" + std::to_string(getuid());
+  if (TakePrivateFolder(shared, false)) return shared;
+  for (int n = 1; n <= kSharedFolderTries; ++n) {
+    const std::string next = shared + "." + std::to_string(n);
+    if (TakePrivateFolder(next, false)) return next;
+  }
+  return {};
+}
+
+// Empty when no private folder can be had: the book then runs on alone.
+std::string SocketDir(const std::string& scope) {
+  const std::string base = PrivateBase();
+  if (base.empty()) return {};
   std::string dir = base + "/pippalee";
   mkdir(dir.c_str(), 0700);
   std::string safe;
@@ -52,13 +82,14 @@ std::string SocketPath(const std::string& scope, const std::string& title) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx.sock", static_cast<unsigned long long>(h));
-  return SocketDir(scope) + name;
+  const std::string dir = SocketDir(scope);
+  return dir.empty() ? std::string() : dir + name;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr->sun_path) return false;
+  if (path.empty() || path.size() >= sizeof addr->sun_path) return false;
   std::memcpy(addr->sun_path, path.c_str(), path.size());
   return true;
 }

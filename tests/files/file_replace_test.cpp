@@ -1,12 +1,15 @@
 // Replacing files: the framework's one way, and every writer of the program
 // that goes through it (the four picture formats, the metafile, the private
-// profile), against planted links, kept permissions, folders that refuse new
-// files and full disks.
+// profile), against planted links, kept permissions and groups, folders that
+// refuse new files, folders shared with other users and full disks.
 #include "framework/files/file_replace.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +28,7 @@
 #include "framework/printing/metafile.h"
 #include "image/image_impl.h"
 #include "image/picture.h"
+#include "no_fallocate.h"
 #include "temp_folder.h"
 
 namespace {
@@ -61,20 +67,26 @@ int Replace(const std::string& path, const std::string& content) {
 
 enum class As { kThisUser, kUnprivileged };
 
-// Runs body in a child process, with a file size limit if given, and gives
-// its exit status. kUnprivileged runs it as kOtherUser when this process is
-// root (whom folder permissions do not stop); 77 when that cannot be done.
-int InChild(const std::function<int()>& body, rlim_t fileSizeLimit = RLIM_INFINITY,
-            As as = As::kThisUser) {
+// Who a child process runs as: a user, a group and the supplementary groups.
+struct Account {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;
+};
+
+// Becomes who; false when the process may not (it is not root).
+bool BecomeAccount(const Account& who) {
+  return setgroups(who.groups.size(), who.groups.data()) == 0 &&
+         setresgid(who.gid, who.gid, who.gid) == 0 && setresuid(who.uid, who.uid, who.uid) == 0;
+}
+
+// Runs body in a child process, as who if given, with a file size limit if
+// given, and gives its exit status (128 when it did not exit).
+int RunChild(const std::function<int()>& body, rlim_t fileSizeLimit, const Account* who) {
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    if (as == As::kUnprivileged && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
-          setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
-        _exit(77);
-      }
-    }
+    if (who != nullptr && !BecomeAccount(*who)) _exit(77);
     if (fileSizeLimit != RLIM_INFINITY) {
       rlimit r{fileSizeLimit, fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &r);
@@ -84,6 +96,24 @@ int InChild(const std::function<int()>& body, rlim_t fileSizeLimit = RLIM_INFINI
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Runs body in a child process, with a file size limit if given, and gives
+// its exit status. kUnprivileged runs it as kOtherUser when this process is
+// root (whom folder permissions do not stop); 77 when that cannot be done.
+int InChild(const std::function<int()>& body, rlim_t fileSizeLimit = RLIM_INFINITY,
+            As as = As::kThisUser) {
+  const Account other{kOtherUser, kOtherUser, {}};
+  const bool switchUser = as == As::kUnprivileged && geteuid() == 0;
+  return RunChild(body, fileSizeLimit, switchUser ? &other : nullptr);
+}
+
+// Runs body as who in a child process: 77 when this process cannot become
+// another user (it is not root).
+int InChildAs(const Account& who, const std::function<int()>& body,
+              rlim_t fileSizeLimit = RLIM_INFINITY) {
+  if (geteuid() != 0) return 77;
+  return RunChild(body, fileSizeLimit, &who);
 }
 
 // A folder that refuses new files, holding a target that kOtherUser (or this
@@ -211,6 +241,228 @@ TEST(ReplaceFileTest, AFolderThatRefusesNewFilesHasItsWritableTargetRewrittenInP
               0);
     EXPECT_EQ(ReadText(ro.target), "short");
     EXPECT_EQ(FolderNames(ro.folder), std::vector<std::string>{"t.txt"});
+  }
+}
+
+// ------------------------------------------------- folders shared with others
+
+// Two parents sharing the group "family", each with a group of their own.
+constexpr gid_t kFamily = 48273;
+const Account kParentA{48274, 48274, {kFamily}};
+const Account kParentB{48275, 48275, {kFamily}};
+const Account kStranger{kOtherUser, kOtherUser, {}};
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+// A folder inside root, given to owner:group with mode (set last).
+std::string SharedFolder(const TempFolder& root, const std::string& name, uid_t owner, gid_t group,
+                         mode_t mode) {
+  chmod(root.path().c_str(), 0755);  // others may pass through the test's folder
+  const std::string folder = root.MakeFolder(name);
+  EXPECT_EQ(chown(folder.c_str(), owner, group), 0);
+  EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+  return folder;
+}
+
+std::string FileOf(const TempFolder& root, const std::string& relative, const std::string& content,
+                   uid_t owner, gid_t group, mode_t mode) {
+  const std::string path = root.Make(relative, content);
+  EXPECT_EQ(chown(path.c_str(), owner, group), 0);
+  EXPECT_EQ(chmod(path.c_str(), mode), 0);
+  return path;
+}
+
+TEST(SharedFolderTest, AGroupFolderKeepsTheFilesGroupAndItsOwnerWhereItMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as the family's users";
+  TempFolder root;
+  // A folder of the family's (0775): each parent saves over the other's file.
+  const std::string folder = SharedFolder(root, "family", 0, kFamily, 0775);
+  const std::string target = FileOf(root, "family/picture.bmp", "old", kParentA.uid, kFamily, 0664);
+  for (const Account* parent : {&kParentB, &kParentA, &kParentB}) {
+    SCOPED_TRACE(parent->uid);
+    const std::string content = "saved by " + std::to_string(parent->uid);
+    EXPECT_EQ(InChildAs(*parent, [&] { return Replace(target, content); }), 0);
+    EXPECT_EQ(ReadText(target), content);
+    EXPECT_EQ(Stat(target).st_uid, parent->uid);  // no one else's to give away
+    EXPECT_EQ(Stat(target).st_gid, kFamily);
+    EXPECT_EQ(Mode(target), 0664u);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"picture.bmp"});
+  }
+  // One who may give the file away keeps its owner as well.
+  EXPECT_EQ(Replace(target, "saved by root"), 0);
+  EXPECT_EQ(Stat(target).st_uid, kParentB.uid);
+  EXPECT_EQ(Stat(target).st_gid, kFamily);
+}
+
+TEST(SharedFolderTest, AStickyFolderHasAnotherUsersWritableFileRewrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TempFolder root;
+  // Like /tmp: anyone makes files, only their owner renames or removes them.
+  const std::string folder = SharedFolder(root, "shared", 0, 0, 01777);
+  const std::string target = FileOf(root, "shared/picture.bmp", "the stranger's longer picture",
+                                    kStranger.uid, kStranger.gid, 0666);
+  const ino_t before = Inode(target);
+  EXPECT_EQ(InChildAs(kParentA, [&] { return Replace(target, "a new one"); }), 0);
+  EXPECT_EQ(ReadText(target), "a new one");
+  EXPECT_EQ(Inode(target), before);
+  EXPECT_EQ(Stat(target).st_uid, kStranger.uid);
+  EXPECT_EQ(Mode(target), 0666u);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"picture.bmp"});
+
+  // A fill that gives up changes nothing there either.
+  EXPECT_EQ(InChildAs(kParentA,
+                      [&] {
+                        return fw::ReplaceFile(target, [](fw::ReplaceSink& sink) {
+                          sink.Write("half", 4);
+                          return false;
+                        });
+                      }),
+            ECANCELED);
+  EXPECT_EQ(ReadText(target), "a new one");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"picture.bmp"});
+}
+
+// Sets a kernel setting under /proc/sys for the scope's life, then puts the
+// old value back.
+class KernelSettingScope {
+ public:
+  KernelSettingScope(const std::string& path, const std::string& value) : m_path(path) {
+    m_old = ReadText(path);
+    if (m_old.empty()) return;
+    m_changed = Write(value) && ReadText(path) == value + "\n";
+  }
+  ~KernelSettingScope() {
+    if (m_changed) Write(m_old);
+  }
+  bool set() const { return m_changed; }
+
+ private:
+  bool Write(const std::string& value) {
+    std::FILE* f = std::fopen(m_path.c_str(), "we");
+    if (f == nullptr) return false;
+    const bool put = std::fputs(value.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && put;
+  }
+  std::string m_path, m_old;
+  bool m_changed = false;
+};
+
+TEST(SharedFolderTest, ALinkAtTheTargetIsFollowedExactlyWhereOpenFollowsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+  struct Case {
+    const char* protection;  // fs.protected_symlinks
+    const Account* linkOwner;
+    int expected;  // what open() for writing gives
+  };
+  const Case cases[] = {
+      {"1", &kStranger, EACCES},  // planted in a shared sticky folder
+      {"1", &kParentA, 0},        // the writer's own link
+      {"0", &kStranger, 0},       // no protection asked for
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("fs.protected_symlinks=") + c.protection + ", link of " +
+                 std::to_string(c.linkOwner->uid));
+    KernelSettingScope protection("/proc/sys/fs/protected_symlinks", c.protection);
+    if (!protection.set()) {
+      GTEST_SKIP() << "fs.protected_symlinks cannot be set here: not tested";
+    }
+    TempFolder root;
+    SharedFolder(root, "home", kParentA.uid, kParentA.gid, 0755);
+    const std::string victim =
+        FileOf(root, "home/victim.txt", "the user's own", kParentA.uid, kParentA.gid, 0644);
+    const std::string shared = SharedFolder(root, "tmp", 0, 0, 01777);
+    const std::string link = shared + "/picture.bmp";
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner->uid, c.linkOwner->gid), 0);
+
+    const int opened = InChildAs(kParentA, [&] {
+      const int fd = open(link.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) return errno;
+      close(fd);
+      return 0;
+    });
+    EXPECT_EQ(opened, c.expected);
+    EXPECT_EQ(InChildAs(kParentA, [&] { return Replace(link, "new"); }), opened);
+    EXPECT_EQ(ReadText(victim), opened == 0 ? "new" : "the user's own");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(FolderNames(shared), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(FolderNames(root / "home"), std::vector<std::string>{"victim.txt"});
+  }
+}
+
+// ------------------------------------- rewriting in place without fallocate
+
+// Runs a rewrite in place (the folder refuses new files) of a file holding
+// old, as kParentA with fallocate refusing as on NFS, and checks in the child
+// that it fails with expected and leaves every old byte (and, when
+// untouched, the file's modification time). Gives the child's exit status:
+// 0 when so, 77 when it could not be arranged, else what kRewriteFailures
+// tells.
+constexpr char kRewriteFailures[] =
+    "1: another answer, 2: old bytes changed, 3: another file or a file left, 4: file touched";
+int FailedRewriteWithoutFallocate(const std::string& folder, const std::string& old,
+                                  const std::string& content, int expected, bool untouched) {
+  const std::string target = folder + "/picture.bmp";
+  { std::ofstream(target, std::ios::binary) << old; }
+  if (chown(target.c_str(), kParentA.uid, kParentA.gid) != 0 || chmod(target.c_str(), 0644) != 0 ||
+      chmod(folder.c_str(), 0555) != 0) {
+    return 77;
+  }
+  const struct stat before = Stat(target);
+  if (!BecomeAccount(kParentA) || !files_test::RefuseFallocate()) return 77;
+  const int got = Replace(target, content);
+  const struct stat after = Stat(target);
+  if (got != expected) return 1;
+  if (ReadText(target) != old || after.st_size != before.st_size) return 2;
+  if (after.st_ino != before.st_ino ||
+      FolderNames(folder) != std::vector<std::string>{"picture.bmp"}) {
+    return 3;
+  }
+  if (untouched && (after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                    after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)) {
+    return 4;
+  }
+  return 0;
+}
+
+TEST(InPlaceRewriteTest, WithoutFallocateAFailureLeavesTheOldBytes) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string old = "the old picture, which must stay whole";
+  const std::string big(128 * 1024, 'n');
+
+  // A write that fails part way (the file size limit): the old bytes go back.
+  {
+    TempFolder root;
+    const std::string folder = SharedFolder(root, "locked", 0, 0, 0755);
+    const int status =
+        RunChild([&] { return FailedRewriteWithoutFallocate(folder, old, big, EFBIG, false); },
+                 1000, nullptr);
+    chmod(folder.c_str(), 0755);
+    if (status == 77) GTEST_SKIP() << "fallocate cannot be made to fail here";
+    EXPECT_EQ(status, 0) << kRewriteFailures;
+  }
+  // A disk too small for the new bytes: refused before the file is touched.
+  // The disk is a small tmpfs in a mount namespace of the child's own.
+  {
+    TempFolder root;
+    const std::string disk = SharedFolder(root, "disk", 0, 0, 0755);
+    const int status = RunChild(
+        [&] {
+          if (unshare(CLONE_NEWNS) != 0 ||
+              mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+              mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            return 77;
+          }
+          mkdir((disk + "/locked").c_str(), 0755);
+          return FailedRewriteWithoutFallocate(disk + "/locked", old, big, ENOSPC, true);
+        },
+        RLIM_INFINITY, nullptr);
+    if (status == 77) GTEST_SKIP() << "no small disk of its own can be mounted here";
+    EXPECT_EQ(status, 0) << kRewriteFailures;
   }
 }
 
