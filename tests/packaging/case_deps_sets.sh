@@ -23,7 +23,7 @@ test_commands=(
   clang clang-format desktop-file-validate appstreamcli lintian
 )
 # Libraries only the tests and benchmarks link with, by the header they ship.
-test_headers=(gtest/gtest.h gmock/gmock.h benchmark/benchmark.h gif_lib.h)
+test_headers=(gtest/gtest.h gmock/gmock.h benchmark/benchmark.h gif_lib.h sndfile.h)
 
 in_list() {
   local want=$1 p

@@ -78,7 +78,8 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man6/pip
 [ -z "$warnings" ] || fail "the manual page has faults: $warnings"
 
 depends=$(dpkg-deb -f "$PIPPALEE_DEB" Depends)
-for need in timgm6mb-soundfont xdg-utils fonts-liberation fonts-dejavu-core libsdl2-2.0-0 libcups2; do
+for need in timgm6mb-soundfont xdg-utils fonts-liberation fonts-dejavu-core libsdl2-2.0-0 libcups2 \
+  festival festvox-us-slt-hts; do
   grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
 
