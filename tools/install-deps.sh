@@ -21,7 +21,7 @@ run_packages=(
 )
 test_only_packages=(
   clang libclang-rt-dev clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libsndfile1-dev
   xvfb openbox xdotool imagemagick xclip x11-utils
   cups cups-bsd poppler-utils emf2svg
   desktop-file-utils appstream lintian

@@ -25,7 +25,7 @@ test_commands=(
   xfsettingsd dbus-daemon
 )
 # Libraries only the tests and benchmarks link with, by the header they ship.
-test_headers=(gtest/gtest.h gmock/gmock.h benchmark/benchmark.h gif_lib.h)
+test_headers=(gtest/gtest.h gmock/gmock.h benchmark/benchmark.h gif_lib.h sndfile.h)
 
 in_list() {
   local want=$1 p

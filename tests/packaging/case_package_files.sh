@@ -104,7 +104,7 @@ depends=$(dpkg-deb -f "$PIPPALEE_DEB" Depends)
 # Libraries by the names of the system it is built on: libcups2t64 from
 # Debian 13 and Ubuntu 24.04 on.
 for need in timgm6mb-soundfont xdg-utils fonts-liberation fonts-dejavu-core libsdl2-2.0-0 \
-  'libcups2(t64)?'; do
+  'libcups2(t64)?' festival festvox-us-slt-hts; do
   grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
 

@@ -9,17 +9,21 @@
 #include <regex>
 #include <set>
 
+#include "bookmaker/speech.h"
+#include "bookmaker/wave_file.h"
 #include "tools/content-gen/draw.h"
 #include "tools/content-gen/midi.h"
 #include "tools/content-gen/pictures.h"
 #include "tools/content-gen/rtf.h"
-#include "tools/content-gen/sound.h"
 #include "tools/content-gen/sources.h"
-#include "tools/content-gen/speech.h"
+#include "tools/content-gen/tones.h"
 
 namespace {
 
 using namespace content;
+using bookmaker::Samples;
+using bookmaker::SpeakAll;
+using bookmaker::WriteWave;
 
 std::string NarrationFileName(int book, int page) {
   char name[20];

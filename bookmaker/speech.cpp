@@ -1,4 +1,4 @@
-#include "tools/content-gen/speech.h"
+#include "bookmaker/speech.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -6,15 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 extern char** environ;
 
-namespace content {
+namespace bookmaker {
 namespace {
 
 constexpr int kBlock = kSampleRate / 50;  // 20 ms, for loudness
@@ -29,22 +31,37 @@ double MeanSquare(const Samples& s, std::size_t from, std::size_t n) {
   return n ? sum / double(n) : 0;
 }
 
-// A Scheme string literal: quotes and backslashes escaped, line breaks as spaces.
-std::string SchemeString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+// The words as one line: line breaks, tabs and other control characters
+// become spaces (a NUL would end the text early in Festival's strings).
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  return out + "\"";
+  return out;
 }
 
-bool RunFestival(const std::string& script, const std::string& log, std::string* error) {
+// Festival reads each text from its file into a string, byte by byte, so the
+// words never become part of the script it runs. (Utterance does not
+// evaluate its arguments: it is given the string in a list.)
+constexpr char kReadText[] = R"((define (pippalee_utterance file)
+  (let ((fd (fopen file "rb")) (text "") (c nil))
+    (while (set! c (getc fd))
+      (set! text (string-append text (format nil "%c" c))))
+    (fclose fd)
+    (eval (list 'Utterance 'Text text))))
+)";
+
+// Runs Festival on scriptName inside folder, so that the script names its
+// files without a folder; its output goes to log.
+bool RunFestival(const std::string& folder, const std::string& scriptName, const std::string& log,
+                 std::string* error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> args = {"festival", "--batch", script};
+  posix_spawn_file_actions_addchdir_np(&actions, folder.empty() ? "." : folder.c_str());
+  std::vector<std::string> args = {"festival", "--batch", scriptName};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -52,10 +69,10 @@ bool RunFestival(const std::string& script, const std::string& log, std::string*
   const int spawned = posix_spawnp(&pid, "festival", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    *error = "festival cannot be started (is it installed?)";
+    *error = "festival cannot be started (is it installed?): " + std::string(strerror(spawned));
     return false;
   }
-  int status = 0;
+  int status = -1;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) break;
   }
@@ -126,31 +143,40 @@ bool SetLoudness(Samples* s, double db) {
 
 bool SpeakAll(const std::vector<std::string>& texts, const std::string& scratchDir,
               std::vector<Samples>* out, std::string* error) {
-  const std::string stem = scratchDir + ".speech-" + std::to_string(getpid());
+  // The script names only these files, inside scratchDir, where Festival runs.
+  static std::atomic<int> runs{0};
+  const std::string stem = ".speech-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
+  auto textOf = [&](std::size_t i) { return stem + "-" + std::to_string(i) + ".txt"; };
   auto waveOf = [&](std::size_t i) { return stem + "-" + std::to_string(i) + ".wav"; };
   // One Festival process speaks everything: starting it and loading the voice
   // takes longer than most sentences do.
-  std::string script = "(voice_cmu_us_slt_arctic_hts)\n";
+  std::string script = kReadText;
+  script += "(voice_cmu_us_slt_arctic_hts)\n";
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    script += "(set! utt (utt.synth (Utterance Text " + SchemeString(texts[i]) + ")))\n";
+    script += "(set! utt (utt.synth (pippalee_utterance \"" + textOf(i) + "\")))\n";
     script += "(utt.wave.resample utt " + std::to_string(kSampleRate) + ")\n";
-    script += "(utt.save.wave utt " + SchemeString(waveOf(i)) + " 'riff)\n";
+    script += "(utt.save.wave utt \"" + waveOf(i) + "\" 'riff)\n";
   }
-  const std::string scriptPath = stem + ".scm", logPath = stem + ".log";
+  const std::string scriptPath = scratchDir + stem + ".scm", logPath = scratchDir + stem + ".log";
   auto cleanUp = [&] {
     std::remove(scriptPath.c_str());
     std::remove(logPath.c_str());
-    for (std::size_t i = 0; i < texts.size(); ++i) std::remove(waveOf(i).c_str());
-  };
-  {
-    std::ofstream f(scriptPath, std::ios::trunc);
-    f << script;
-    if (!f.flush()) {
-      *error = scriptPath + ": cannot be written";
-      return false;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::remove((scratchDir + textOf(i)).c_str());
+      std::remove((scratchDir + waveOf(i)).c_str());
     }
-  }
-  if (!RunFestival(scriptPath, logPath, error)) {
+  };
+  auto write = [&](const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+    if (f.flush()) return true;
+    *error = path + ": cannot be written";
+    return false;
+  };
+  bool written = write(scriptPath, script);
+  for (std::size_t i = 0; written && i < texts.size(); ++i)
+    written = write(scratchDir + textOf(i), OneLine(texts[i]));
+  if (!written || !RunFestival(scratchDir, stem + ".scm", logPath, error)) {
     cleanUp();
     return false;
   }
@@ -158,7 +184,8 @@ bool SpeakAll(const std::vector<std::string>& texts, const std::string& scratchD
   for (std::size_t i = 0; i < texts.size(); ++i) {
     Samples speech;
     std::string why;
-    if (!ReadWaveAsMono(waveOf(i), &speech, &why) || !SetLoudness(&speech, kSpeechLoudnessDb) ||
+    if (!ReadWaveAsMono(scratchDir + waveOf(i), &speech, &why) ||
+        !SetLoudness(&speech, kSpeechLoudnessDb) ||
         (speech = TrimSilence(speech, kSpeechMarginSamples)).empty()) {
       *error = "festival said nothing for \"" + texts[i] + "\"" + (why.empty() ? "" : ": " + why);
       cleanUp();
@@ -170,4 +197,4 @@ bool SpeakAll(const std::vector<std::string>& texts, const std::string& scratchD
   return true;
 }
 
-}  // namespace content
+}  // namespace bookmaker

@@ -1,12 +1,12 @@
-// The set's sounds: 22,050 Hz 16-bit mono PCM waves, read and written, and
-// those made here (a click, bell chimes).
+// The book's sounds are 22,050 Hz 16-bit mono PCM waves: written so, and read
+// from any PCM wave as such.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace content {
+namespace bookmaker {
 
 constexpr int kSampleRate = 22050;
 
@@ -18,8 +18,4 @@ bool WriteWave(const std::string& path, const Samples& samples, std::string* err
 // 22,050 Hz samples.
 bool ReadWaveAsMono(const std::string& path, Samples* out, std::string* error);
 
-Samples Click();
-// Bell notes (MIDI keys) one after the other, the last one ringing on.
-Samples Chime(const std::vector<int>& keys);
-
-}  // namespace content
+}  // namespace bookmaker

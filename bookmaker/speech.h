@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/content-gen/sound.h"
+#include "bookmaker/wave_file.h"
 
-namespace content {
+namespace bookmaker {
 
 // The loudness every spoken clip is brought to: the RMS of its speech (the
 // 20 ms blocks louder than kSpeechGateDb), in dB of full scale.
@@ -21,8 +21,10 @@ constexpr double kSilenceLevel = 0.01;
 constexpr int kSpeechMarginSamples = kSampleRate * 20 / 1000;
 
 // Speaks every text with one Festival run (festival must be installed, with the
-// voice), in scratchDir, and gives each as 22,050 Hz mono samples, trimmed and
-// at kSpeechLoudnessDb. Fails on any text that gives no speech.
+// voice), in scratchDir (a folder path ending in '/'), and gives each as
+// 22,050 Hz mono samples, trimmed and at kSpeechLoudnessDb. Each text reaches
+// Festival as a file of its own, never as part of its script, so that any
+// words are safe to speak. Fails on any text that gives no speech.
 bool SpeakAll(const std::vector<std::string>& texts, const std::string& scratchDir,
               std::vector<Samples>* out, std::string* error);
 
@@ -37,4 +39,4 @@ Samples TrimSilence(const Samples& s, int margin);
 // Scales the samples so that their loudness is db; false when there is no sound.
 bool SetLoudness(Samples* s, double db);
 
-}  // namespace content
+}  // namespace bookmaker
