@@ -1,0 +1,71 @@
+#include "bookmaker/outline_photo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bookmaker/outline_lines.h"
+#include "bookmaker/outline_regions.h"
+#include "bookmaker/outline_vips.h"
+
+namespace bookmaker {
+namespace {
+
+// How sharply the colour changes at each pixel (Lab distance across it).
+std::vector<float> EdgeStrength(const LabPicture& p) {
+  const int w = p.width, h = p.height;
+  std::vector<float> edges(std::size_t(w) * h, 0.0f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float* l = &p.lab[(y * w + std::max(x - 1, 0)) * 3];
+      const float* r = &p.lab[(y * w + std::min(x + 1, w - 1)) * 3];
+      const float* u = &p.lab[(std::max(y - 1, 0) * w + x) * 3];
+      const float* d = &p.lab[(std::min(y + 1, h - 1) * w + x) * 3];
+      float sum = 0;
+      for (int c = 0; c < 3; ++c) {
+        const float gx = (r[c] - l[c]) / 2, gy = (d[c] - u[c]) / 2;
+        sum += gx * gx + gy * gy;
+      }
+      edges[y * w + x] = std::sqrt(sum);
+    }
+  return edges;
+}
+
+double LineShare(const std::vector<std::uint8_t>& lines) {
+  const auto dark =
+      std::count_if(lines.begin(), lines.end(), [](std::uint8_t v) { return v < 128; });
+  return double(dark) / std::max<std::size_t>(1, lines.size());
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineSettings& s) {
+  using namespace outline_vips;
+  LabPicture lab;
+  lab.width = page.width;
+  lab.height = page.height;
+  const Image smooth = GaussBlur(
+      ToLab(Median(FromBytes(page.rgb, page.width, page.height, 3), s.medianSize)), s.blurSigma);
+  if (!ToFloats(smooth, &lab.lab) || lab.lab.size() != std::size_t(page.width) * page.height * 3)
+    return {};
+  const std::vector<float> edges = EdgeStrength(lab);
+  const RegionMap cut = Oversegment(lab, s.cutScale, s.cutMinPixels);
+
+  // Fewer, larger shapes until the lines take no more than their share.
+  std::vector<std::uint8_t> lines;
+  MergeGoal goal{s.minPixels, s.minThickness, s.minRegions, s.maxRegions, s.maxCost, s.edgeScale};
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RegionMap map = cut;
+    MergeRegions(lab, edges, goal, &map);
+    DissolveThinRegions(lab, s.dissolveThickness, s.minPixels, &map);
+    SmoothRegions(s.smoothRadius, s.smoothPasses, &map);
+    AbsorbSmallPieces(s.minPixels, &map);
+    lines = DrawBorders(map, s.lineWidth);
+    if (lines.empty() || LineShare(lines) <= s.maxLineShare) break;
+    goal.maxRegions = std::max(4, goal.maxRegions * 2 / 3);
+    goal.maxCost /= 2;
+    goal.minPixels = goal.minPixels * 3 / 2;
+  }
+  return lines;
+}
+
+}  // namespace bookmaker
