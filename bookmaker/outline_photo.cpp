@@ -40,30 +40,47 @@ double LineShare(const std::vector<std::uint8_t>& lines) {
 
 std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineSettings& s) {
   using namespace outline_vips;
+  // The shapes are found on the picture made smaller: fine texture goes, the
+  // work is quicker, and the borders, enlarged and smoothed, come out simple.
   LabPicture lab;
-  lab.width = page.width;
-  lab.height = page.height;
+  lab.width = std::max(1, page.width / s.shrink);
+  lab.height = std::max(1, page.height / s.shrink);
   const Image smooth = GaussBlur(
-      ToLab(Median(FromBytes(page.rgb, page.width, page.height, 3), s.medianSize)), s.blurSigma);
-  if (!ToFloats(smooth, &lab.lab) || lab.lab.size() != std::size_t(page.width) * page.height * 3)
+      ToLab(Median(Resize(FromBytes(page.rgb, page.width, page.height, 3), lab.width, lab.height),
+                   s.medianSize)),
+      s.blurSigma);
+  if (!ToFloats(smooth, &lab.lab) || lab.lab.size() != std::size_t(lab.width) * lab.height * 3)
     return {};
   const std::vector<float> edges = EdgeStrength(lab);
-  const RegionMap cut = Oversegment(lab, s.cutScale, s.cutMinPixels);
+  const int area = s.shrink * s.shrink;
+  const RegionMap cut = Oversegment(lab, s.cutScale, std::max(1, s.cutMinPixels / area));
 
-  // Fewer, larger shapes until the lines take no more than their share.
+  // Fewer, larger shapes while the lines take more than their share, more
+  // while they take less.
   std::vector<std::uint8_t> lines;
-  MergeGoal goal{s.minPixels, s.minThickness, s.minRegions, s.maxRegions, s.maxCost, s.edgeScale};
+  MergeGoal goal{s.minPixels / area, s.minThickness / s.shrink,
+                 s.minRegions,       s.maxRegions,
+                 s.maxCost,          s.edgeFloor,
+                 double(area)};
   for (int attempt = 0; attempt < 4; ++attempt) {
     RegionMap map = cut;
     MergeRegions(lab, edges, goal, &map);
-    DissolveThinRegions(lab, s.dissolveThickness, s.minPixels, &map);
+    DissolveThinRegions(lab, s.dissolveThickness / s.shrink, goal.minPixels, &map);
+    map = Enlarge(map, page.width, page.height);
     SmoothRegions(s.smoothRadius, s.smoothPasses, &map);
     AbsorbSmallPieces(s.minPixels, &map);
     lines = DrawBorders(map, s.lineWidth);
-    if (lines.empty() || LineShare(lines) <= s.maxLineShare) break;
-    goal.maxRegions = std::max(4, goal.maxRegions * 2 / 3);
-    goal.maxCost /= 2;
-    goal.minPixels = goal.minPixels * 3 / 2;
+    if (lines.empty()) break;
+    const double share = LineShare(lines);
+    if (share > s.maxLineShare) {
+      goal.maxRegions = std::max(goal.minRegions, goal.maxRegions * 2 / 3);
+      goal.maxCost *= 2;
+      goal.minPixels = goal.minPixels * 3 / 2;
+    } else if (share < s.minLineShare) {
+      goal.maxCost /= 2;
+    } else {
+      break;
+    }
   }
   return lines;
 }

@@ -89,20 +89,22 @@ struct Candidate {
 // How thick a region is: the width of a strip, the radius of a disc.
 double Thickness(const Region& r) { return 2.0 * r.pixels / std::max(1.0, r.perimeter); }
 
-// The cost of joining a and b: Ward's increase of the colour variance,
-// raised by the edge strength along their border; far less for a region
-// below the smallest size allowed, and less for a thin one (the soft edge
-// between two shapes, which would draw a double line).
+// The cost of joining a and b: their colour difference, times the edge
+// strength along their border (a soft change, as across an out-of-focus
+// background or a shaded cheek, costs little; a sharp outline much), times
+// the square root of the smaller one's size (a large shape is worth a line
+// sooner than a small one). Far less for a region below the smallest size
+// allowed, and less for a thin one (the soft edge between two shapes, which
+// would draw a double line).
 double JoinCost(const Region& a, const Region& b, const Border& border, const MergeGoal& goal) {
   const double dl = a.l / a.pixels - b.l / b.pixels;
   const double da = a.a / a.pixels - b.a / b.pixels;
   const double db = a.b / a.pixels - b.b / b.pixels;
-  const double colour = dl * dl + da * da + db * db;
+  const double colour = std::sqrt(dl * dl + da * da + db * db);
   const double edge = border.edge / std::max(1, border.length);
-  const double weight = a.pixels * b.pixels / (a.pixels + b.pixels);
-  const double sharp = edge / goal.edgeScale;
-  double cost = weight * colour * (1.0 + sharp * sharp);
-  if (a.pixels < goal.minPixels || b.pixels < goal.minPixels) cost *= 1e-6;
+  const double smaller = std::min(a.pixels, b.pixels);
+  double cost = colour * (edge + goal.edgeFloor) * std::sqrt(smaller * goal.pixelArea);
+  if (smaller < goal.minPixels) cost *= 1e-6;
   const double thickness = std::min(Thickness(a), Thickness(b));
   if (thickness < goal.minThickness) cost *= std::pow(thickness / goal.minThickness, 3.0);
   return cost;
@@ -112,21 +114,35 @@ double JoinCost(const Region& a, const Region& b, const Border& border, const Me
 
 RegionMap Oversegment(const LabPicture& picture, float scale, int minPixels) {
   const int w = picture.width, h = picture.height, n = w * h;
-  std::vector<PixelEdge> edges;
-  edges.reserve(std::size_t(n) * 4);
+  // The edges between each pixel and its 8 neighbours, in order of colour
+  // difference: a counting sort on the difference in steps of 1/16, which
+  // keeps equal steps in the order found and so gives the same cut each run.
+  constexpr float kSteps = 16.0f;
+  constexpr int kLargest = 4096;
+  std::vector<PixelEdge> found;
+  found.reserve(std::size_t(n) * 4);
   const float* lab = picture.lab.data();
+  std::vector<int> perStep(kLargest + 1, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int i = y * w + x;
-      auto add = [&](int j) { edges.push_back({LabDistance(lab + i * 3, lab + j * 3), i, j}); };
+      auto add = [&](int j) {
+        const float d = LabDistance(lab + i * 3, lab + j * 3);
+        found.push_back({d, i, j});
+        ++perStep[std::min(kLargest, int(d * kSteps))];
+      };
       if (x + 1 < w) add(i + 1);
       if (y + 1 < h) add(i + w);
       if (x + 1 < w && y + 1 < h) add(i + w + 1);
       if (x > 0 && y + 1 < h) add(i + w - 1);
     }
-  std::stable_sort(edges.begin(), edges.end(), [](const PixelEdge& p, const PixelEdge& q) {
-    return p.difference < q.difference;
-  });
+  std::vector<int> firstOfStep(kLargest + 2, 0);
+  for (int k = 0; k <= kLargest; ++k) firstOfStep[k + 1] = firstOfStep[k] + perStep[k];
+  std::vector<PixelEdge> edges(found.size());
+  for (const PixelEdge& e : found)
+    edges[firstOfStep[std::min(kLargest, int(e.difference * kSteps))]++] = e;
+  found.clear();
+  found.shrink_to_fit();
 
   DisjointSets sets(n);
   for (const PixelEdge& e : edges) {
@@ -379,14 +395,55 @@ void AbsorbSmallPieces(int minPixels, RegionMap* map) {
   map->count = count;
 }
 
+RegionMap Enlarge(const RegionMap& map, int width, int height) {
+  RegionMap large;
+  large.width = width;
+  large.height = height;
+  large.count = map.count;
+  large.region.resize(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int from = std::min(map.height - 1, int((y + 0.5) * map.height / height));
+    for (int x = 0; x < width; ++x)
+      large.region[y * width + x] =
+          map.region[from * map.width +
+                     std::min(map.width - 1, int((x + 0.5) * map.width / width))];
+  }
+  return large;
+}
+
 void SmoothRegions(int radius, int passes, RegionMap* map) {
-  const int w = map->width, h = map->height;
+  const int w = map->width, h = map->height, n = w * h;
   std::vector<int> votes(map->count, 0);
   std::vector<int> seen;
+  std::vector<std::uint8_t> near(n), nearRows(n);
   for (int pass = 0; pass < passes; ++pass) {
+    // Only pixels within radius of a border can change: find them first, a
+    // border pixel spread along the rows and then along the columns.
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = y * w + x, r = map->region[i];
+        near[i] = (x + 1 < w && map->region[i + 1] != r) || (x > 0 && map->region[i - 1] != r) ||
+                  (y + 1 < h && map->region[i + w] != r) || (y > 0 && map->region[i - w] != r);
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int dx = -radius; dx <= radius && !any; ++dx)
+          any = x + dx >= 0 && x + dx < w && near[y * w + x + dx];
+        nearRows[y * w + x] = any;
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool any = false;
+        for (int dy = -radius; dy <= radius && !any; ++dy)
+          any = y + dy >= 0 && y + dy < h && nearRows[(y + dy) * w + x];
+        near[y * w + x] = any;
+      }
+
     std::vector<int> next = map->region;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
+        if (!near[y * w + x]) continue;
         const int own = map->region[y * w + x];
         int best = own, most = 0;
         seen.clear();

@@ -30,11 +30,12 @@ struct MergeGoal {
   int minRegions;       // never fewer regions than this, small ones aside
   int maxRegions;       // merge on until at most this many remain
   double maxCost;       // and until no two neighbours are alike below this cost
-  double edgeScale;     // edge strength (Lab units a pixel) that doubles the cost
+  double edgeFloor;     // added to the edge strength: colour counts along soft borders too
+  double pixelArea;     // the page pixels a pixel of the map stands for
 };
 
-// Joins neighbouring regions, the most alike first (Ward's cost: the colour
-// difference weighted by the smaller region's size), until the goal is met.
+// Joins neighbouring regions, the most alike first (by colour, by the edge
+// between them and by size), until the goal is met.
 // edges holds each pixel's edge strength: a strong edge between two regions
 // keeps them apart longer.
 void MergeRegions(const LabPicture& picture, const std::vector<float>& edges, const MergeGoal& goal,
@@ -52,6 +53,10 @@ void DissolveThinRegions(const LabPicture& picture, double minThickness, int min
 // two) and gives every piece smaller than minPixels to the neighbour it
 // shares the longest border with.
 void AbsorbSmallPieces(int minPixels, RegionMap* map);
+
+// map scaled up to width x height, each pixel taking the region of the pixel
+// it came from.
+RegionMap Enlarge(const RegionMap& map, int width, int height);
 
 // Each pixel takes the region most common in the (2 radius + 1) square around
 // it, passes times: borders lose their steps and thin hairs.

@@ -85,9 +85,8 @@ inline double SmallPieceShare(const Mask& lines, long smallest) {
 }
 
 // The paper (everything but the lines) cut by the lines into areas: the share
-// of the page in areas a child can colour, at least smallest pixels and at
-// most half the page (a larger one is not a shape but the page itself), and
-// the share of the largest area.
+// of the page in areas a child can colour (at least smallest pixels), how
+// many of those there are, and the share of the largest.
 struct Areas {
   double colourable = 0;
   double largest = 0;
@@ -100,7 +99,7 @@ inline Areas PaperAreas(const Mask& lines, long smallest) {
   Areas a;
   for (long s : PieceSizes(paper, false)) {
     a.largest = std::max(a.largest, s / page);
-    if (s >= smallest && s <= page / 2) {
+    if (s >= smallest) {
       a.colourable += s / page;
       ++a.count;
     }
