@@ -10,14 +10,19 @@
 namespace bookmaker {
 namespace {
 
-// A drawing is mostly flat colour with sharp edges: few of its pixels sit in
-// a soft change of colour (a 3 x 3 neighbourhood whose channels spread by a
-// little, as in skin, fur, sky and out-of-focus backgrounds) ...
-constexpr int kFlatSpread = 2, kSoftSpread = 40;
-constexpr double kMostSoftInDrawing = 0.12;
-// ... and nearly all its pixels are of a few flat colours.
+// A drawing is flat colour between sharp edges: away from its edges (beyond
+// the reach of a JPEG's ringing and blurred colour) its pixels are flat,
+// where a photograph's change softly (skin, fur, sky, an out-of-focus
+// background). Spread is the largest difference of a channel in a pixel's
+// 3 x 3 neighbourhood.
+constexpr int kEdgeSpread = 48;              // a sharp edge
+constexpr int kFlatSpread = 2;               // flat: no more than rounding
+constexpr int kEdgeReach = 8;                // a JPEG block
+constexpr double kLeastFarFromEdges = 0.15;  // less is all edges: texture
+constexpr double kMostSoftInDrawing = 0.1;   // of the pixels far from edges
+// And nearly all a drawing's pixels are of a few flat colours.
 constexpr int kDrawingColours = 24;
-constexpr double kLeastFlatInDrawing = 0.8;
+constexpr double kLeastFlatInDrawing = 0.7;
 
 bool IsValid(const RgbImage& picture) {
   return picture.width > 0 && picture.height > 0 &&
@@ -40,13 +45,17 @@ bool FitToPage(const RgbImage& picture, RgbImage* page) {
          page->rgb.size() == std::size_t(kPageWidth) * kPageHeight * 3;
 }
 
-double SoftShare(const RgbImage& p) {
+struct Softness {
+  double farFromEdges = 0;  // share of the page beyond kEdgeReach of a sharp edge
+  double softThere = 0;     // share of those pixels that are not flat
+};
+
+Softness MeasureSoftness(const RgbImage& p) {
   const int w = p.width, h = p.height;
-  if (w < 3 || h < 3) return 0.0;
-  long soft = 0;
+  std::vector<int> spread(std::size_t(w) * h, 0);
   for (int y = 1; y + 1 < h; ++y)
     for (int x = 1; x + 1 < w; ++x) {
-      int spread = 0;
+      int most = 0;
       for (int c = 0; c < 3; ++c) {
         int lo = 255, hi = 0;
         for (int dy = -1; dy <= 1; ++dy)
@@ -55,11 +64,37 @@ double SoftShare(const RgbImage& p) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
           }
-        spread = std::max(spread, hi - lo);
+        most = std::max(most, hi - lo);
       }
-      if (spread > kFlatSpread && spread <= kSoftSpread) ++soft;
+      spread[y * w + x] = most;
     }
-  return double(soft) / (double(w - 2) * (h - 2));
+  // Near an edge: a sharp edge within kEdgeReach along the row, then the column.
+  std::vector<std::uint8_t> nearRow(spread.size()), near(spread.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool edge = false;
+      for (int d = -kEdgeReach; d <= kEdgeReach && !edge; ++d)
+        edge = x + d >= 0 && x + d < w && spread[y * w + x + d] > kEdgeSpread;
+      nearRow[y * w + x] = edge;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool edge = false;
+      for (int d = -kEdgeReach; d <= kEdgeReach && !edge; ++d)
+        edge = y + d >= 0 && y + d < h && nearRow[(y + d) * w + x];
+      near[y * w + x] = edge;
+    }
+  long far = 0, soft = 0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      if (near[y * w + x]) continue;
+      ++far;
+      if (spread[y * w + x] > kFlatSpread) ++soft;
+    }
+  Softness s;
+  s.farFromEdges = double(far) / (double(w) * h);
+  s.softThere = far ? double(soft) / double(far) : 1.0;
+  return s;
 }
 
 double FlatShare(const RgbImage& p) {
@@ -73,7 +108,9 @@ double FlatShare(const RgbImage& p) {
 PictureKind ClassifyPicture(const RgbImage& picture) {
   RgbImage page;
   if (!FitToPage(picture, &page)) return PictureKind::Photograph;
-  return SoftShare(page) < kMostSoftInDrawing && FlatShare(page) > kLeastFlatInDrawing
+  const Softness soft = MeasureSoftness(page);
+  return soft.farFromEdges >= kLeastFarFromEdges && soft.softThere < kMostSoftInDrawing &&
+                 FlatShare(page) >= kLeastFlatInDrawing
              ? PictureKind::Drawing
              : PictureKind::Photograph;
 }

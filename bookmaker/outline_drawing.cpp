@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bookmaker/outline_colours.h"
+#include "bookmaker/outline_regions.h"
 
 namespace bookmaker {
 namespace {
@@ -21,6 +22,9 @@ constexpr float kDistinctFills = 28.0f;
 // background or a black coat is something to colour, not to stay black.
 constexpr double kLargestDarkShare = 0.10;
 constexpr int kRimWidth = 4;
+
+// Lines smaller than this many pixels are specks, not part of the drawing.
+constexpr int kSmallestLine = 12;
 
 constexpr int kMaxModes = 48;
 constexpr double kMinModeShare = 0.0003;
@@ -57,38 +61,50 @@ float InkCoverage(const std::uint8_t* p, const std::vector<ColourMode>& modes,
   return coverage;
 }
 
-// Keeps only the rim of each dark part larger than kLargestDarkShare.
-void HollowLargeDarkParts(const Grid& g, std::vector<float>* ink) {
-  const int n = g.width * g.height;
-  std::vector<int> part(n, -1);
+// The 8-connected pieces of the pixels where dark[i] is at least half: each
+// pixel's piece (-1 for light pixels) and each piece's size.
+struct Pieces {
+  std::vector<int> of;
   std::vector<int> sizes;
+};
+Pieces DarkPieces(const Grid& g, const std::vector<float>& dark) {
+  const int n = g.width * g.height;
+  Pieces p;
+  p.of.assign(n, -1);
   std::vector<int> stack;
   for (int start = 0; start < n; ++start) {
-    if (part[start] >= 0 || (*ink)[start] < 0.5f) continue;
-    const int id = int(sizes.size());
+    if (p.of[start] >= 0 || dark[start] < 0.5f) continue;
+    const int id = int(p.sizes.size());
     int size = 0;
-    part[start] = id;
+    p.of[start] = id;
     stack.push_back(start);
     while (!stack.empty()) {
       const int i = stack.back();
       stack.pop_back();
       ++size;
       const int x = i % g.width, y = i / g.width;
-      const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-      for (const auto& q : next) {
-        if (!g.Inside(q[0], q[1])) continue;
-        const int j = q[1] * g.width + q[0];
-        if (part[j] < 0 && (*ink)[j] >= 0.5f) {
-          part[j] = id;
-          stack.push_back(j);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (!g.Inside(x + dx, y + dy)) continue;
+          const int j = (y + dy) * g.width + x + dx;
+          if (p.of[j] < 0 && dark[j] >= 0.5f) {
+            p.of[j] = id;
+            stack.push_back(j);
+          }
         }
-      }
     }
-    sizes.push_back(size);
+    p.sizes.push_back(size);
   }
+  return p;
+}
+
+// Keeps only the rim of each dark part larger than kLargestDarkShare.
+void HollowLargeDarkParts(const Grid& g, std::vector<float>* ink) {
+  const int n = g.width * g.height;
+  const Pieces parts = DarkPieces(g, *ink);
   const std::vector<float> before = *ink;
   for (int i = 0; i < n; ++i) {
-    if (part[i] < 0 || sizes[part[i]] <= kLargestDarkShare * n) continue;
+    if (parts.of[i] < 0 || parts.sizes[parts.of[i]] <= kLargestDarkShare * n) continue;
     const int x = i % g.width, y = i / g.width;
     bool nearPaper = false;
     for (int dy = -kRimWidth; dy <= kRimWidth && !nearPaper; ++dy)
@@ -97,6 +113,28 @@ void HollowLargeDarkParts(const Grid& g, std::vector<float>* ink) {
           nearPaper = true;
     if (!nearPaper) (*ink)[i] = 0.0f;
   }
+}
+
+// Clears line pieces smaller than kSmallestLine, with the faint pixels
+// around them: the specks that a JPEG's noise leaves beside its edges.
+void RemoveSpecks(const Grid& g, std::vector<float>* line) {
+  const Pieces pieces = DarkPieces(g, *line);
+  std::vector<bool> speck(line->size(), false);
+  for (std::size_t i = 0; i < line->size(); ++i)
+    speck[i] = pieces.of[i] >= 0 && pieces.sizes[pieces.of[i]] < kSmallestLine;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      bool nearSpeck = false;
+      bool nearLine = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (!g.Inside(x + dx, y + dy)) continue;
+          const int j = (y + dy) * g.width + x + dx;
+          nearSpeck = nearSpeck || speck[j];
+          nearLine = nearLine || (pieces.of[j] >= 0 && !speck[j]);
+        }
+      if (nearSpeck && !nearLine) (*line)[y * g.width + x] = 0.0f;
+    }
 }
 
 }  // namespace
@@ -141,34 +179,58 @@ std::vector<std::uint8_t> DrawingOutline(const RgbImage& page) {
   HollowLargeDarkParts(g, &ink);
 
   // Where two distinct fills touch and no ink is near, a line of their own.
+  // Every pixel that is not ink goes to its nearest fill, and the map is
+  // smoothed: the noise of a JPEG and the blended pixels along an edge join
+  // the areas around them instead of making lines.
+  RegionMap fills;
+  fills.width = g.width;
+  fills.height = g.height;
+  fills.count = int(modes.size()) + 1;
+  const int inkRegion = int(modes.size());
+  fills.region.assign(n, inkRegion);
+  for (int i = 0; i < n; ++i) {
+    if (ink[i] >= 0.5f) continue;
+    float best = -1;
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+      if (isInk[m]) continue;
+      const float d = ColourDistanceSquared(modes[m], &page.rgb[i * 3]);
+      if (best < 0 || d < best) {
+        best = d;
+        fills.region[i] = int(m);
+      }
+    }
+  }
+  SmoothRegions(1, 2, &fills);
+  auto distinct = [&](int a, int b) {
+    if (a == b || a == inkRegion || b == inkRegion) return false;
+    const float dr = modes[a].r - modes[b].r, dg = modes[a].g - modes[b].g,
+                db = modes[a].b - modes[b].b;
+    return dr * dr + dg * dg + db * db >= kDistinctFills * kDistinctFills;
+  };
   std::vector<bool> edge(n, false);
   for (int y = 0; y < g.height; ++y)
     for (int x = 0; x < g.width; ++x) {
-      const std::uint64_t fills = fillsAround(x, y, 1);
-      if ((fills & (fills - 1)) == 0) continue;
-      bool distinct = false;
-      for (std::size_t a = 0; a < modes.size() && a < 64 && !distinct; ++a) {
-        if (!(fills >> a & 1)) continue;
-        for (std::size_t b = a + 1; b < modes.size() && b < 64 && !distinct; ++b) {
-          if (!(fills >> b & 1)) continue;
-          const float dr = modes[a].r - modes[b].r, dg = modes[a].g - modes[b].g,
-                      db = modes[a].b - modes[b].b;
-          distinct = dr * dr + dg * dg + db * db >= kDistinctFills * kDistinctFills;
-        }
-      }
-      if (!distinct) continue;
+      const int i = y * g.width + x;
+      if (x + 1 < g.width && distinct(fills.region[i], fills.region[i + 1]))
+        edge[i] = edge[i + 1] = true;
+      if (y + 1 < g.height && distinct(fills.region[i], fills.region[i + g.width]))
+        edge[i] = edge[i + g.width] = true;
+    }
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      if (!edge[y * g.width + x]) continue;
       bool inkNear = false;
       for (int dy = -2; dy <= 2 && !inkNear; ++dy)
         for (int dx = -2; dx <= 2 && !inkNear; ++dx)
           if (g.Inside(x + dx, y + dy) && ink[(y + dy) * g.width + x + dx] >= 0.5f) inkNear = true;
-      if (!inkNear) edge[y * g.width + x] = true;
+      if (inkNear) edge[y * g.width + x] = false;
     }
 
+  std::vector<float> line(n);
+  for (int i = 0; i < n; ++i) line[i] = edge[i] ? 1.0f : ink[i];
+  RemoveSpecks(g, &line);
   std::vector<std::uint8_t> out(n);
-  for (int i = 0; i < n; ++i) {
-    const float line = edge[i] ? 1.0f : ink[i];
-    out[i] = std::uint8_t(std::lround(255.0f * (1.0f - line)));
-  }
+  for (int i = 0; i < n; ++i) out[i] = std::uint8_t(std::lround(255.0f * (1.0f - line[i])));
   return out;
 }
 
