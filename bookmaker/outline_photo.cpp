@@ -30,6 +30,25 @@ std::vector<float> EdgeStrength(const LabPicture& p) {
   return edges;
 }
 
+// picture scaled up to width x height, each pixel taking the colour of the
+// pixel it came from.
+LabPicture Enlarge(const LabPicture& picture, int width, int height) {
+  LabPicture large;
+  large.width = width;
+  large.height = height;
+  large.lab.resize(std::size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    const int from = std::min(picture.height - 1, y * picture.height / height);
+    for (int x = 0; x < width; ++x) {
+      const float* p = &picture.lab[(std::size_t(from) * picture.width +
+                                     std::min(picture.width - 1, x * picture.width / width)) *
+                                    3];
+      std::copy(p, p + 3, &large.lab[(std::size_t(y) * width + x) * 3]);
+    }
+  }
+  return large;
+}
+
 double LineShare(const std::vector<std::uint8_t>& lines) {
   const auto dark =
       std::count_if(lines.begin(), lines.end(), [](std::uint8_t v) { return v < 128; });
@@ -52,6 +71,7 @@ std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineS
   if (!ToFloats(smooth, &lab.lab) || lab.lab.size() != std::size_t(lab.width) * lab.height * 3)
     return {};
   const std::vector<float> edges = EdgeStrength(lab);
+  const LabPicture pageLab = Enlarge(lab, page.width, page.height);
   const int area = s.shrink * s.shrink;
   const RegionMap cut = Oversegment(lab, s.cutScale, std::max(1, s.cutMinPixels / area));
 
@@ -68,6 +88,9 @@ std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineS
     DissolveThinRegions(lab, s.dissolveThickness / s.shrink, goal.minPixels, &map);
     map = Enlarge(map, page.width, page.height);
     SmoothRegions(s.smoothRadius, s.smoothPasses, &map);
+    // Smoothing can leave a strip between two borders, which would draw as
+    // one thick line.
+    OpenRegions(pageLab, s.openRadius, &map);
     AbsorbSmallPieces(s.minPixels, &map);
     lines = DrawBorders(map, s.lineWidth);
     if (lines.empty()) break;

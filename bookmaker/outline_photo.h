@@ -25,6 +25,7 @@ struct PhotoOutlineSettings {
   double edgeFloor = 1.0;           // colour counts along soft borders too
   int smoothRadius = 3;             // borders smoothed over this reach
   int smoothPasses = 3;
+  int openRadius = 3;  // strips narrower than 2 openRadius + 1 join the shapes around
   float lineWidth = 3.5f;
   double minLineShare = 0.03;  // less ink than this: more shapes
   double maxLineShare = 0.12;  // more ink than this: fewer shapes

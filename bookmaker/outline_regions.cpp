@@ -252,39 +252,25 @@ void MergeRegions(const LabPicture& picture, const std::vector<float>& edges, co
   map->count = count;
 }
 
-void DissolveThinRegions(const LabPicture& picture, double minThickness, int minPixels,
-                         RegionMap* map) {
-  const int w = map->width, h = map->height, n = w * h;
-  std::vector<double> pixels(map->count, 0), perimeter(map->count, 0);
-  std::vector<double> sum(map->count * 3, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int i = y * w + x, r = map->region[i];
-      pixels[r] += 1;
-      for (int c = 0; c < 3; ++c) sum[r * 3 + c] += picture.lab[i * 3 + c];
-      perimeter[r] += (x == 0) + (y == 0) + (x == w - 1) + (y == h - 1);
-      if (x + 1 < w && r != map->region[i + 1]) {
-        perimeter[r] += 1;
-        perimeter[map->region[i + 1]] += 1;
-      }
-      if (y + 1 < h && r != map->region[i + w]) {
-        perimeter[r] += 1;
-        perimeter[map->region[i + w]] += 1;
-      }
-    }
-  std::vector<bool> dissolved(map->count, false);
-  bool any = false, kept = false;
-  for (int r = 0; r < map->count; ++r) {
-    dissolved[r] = pixels[r] < minPixels || 2.0 * pixels[r] / perimeter[r] < minThickness;
-    any = any || dissolved[r];
-    kept = kept || !dissolved[r];
-  }
-  if (!any || !kept) return;
+namespace {
 
-  constexpr int kFree = -1;
-  std::vector<int> region = map->region;
-  for (int& r : region)
-    if (dissolved[r]) r = kFree;
+constexpr int kFree = -1;
+
+// Gives every kFree pixel of region to a region around it: the regions grow
+// into the free pixels, each free pixel going to the first that claims it,
+// the most alike in colour first (seeded region growing). Then numbers the
+// regions left afresh.
+void GrowIntoFree(const LabPicture& picture, std::vector<int> region, RegionMap* map) {
+  const int w = map->width, h = map->height, n = w * h;
+  std::vector<double> pixels(map->count, 0), sum(map->count * 3, 0);
+  bool anyKept = false;
+  for (int i = 0; i < n; ++i) {
+    if (region[i] == kFree) continue;
+    anyKept = true;
+    pixels[region[i]] += 1;
+    for (int c = 0; c < 3; ++c) sum[region[i] * 3 + c] += picture.lab[i * 3 + c];
+  }
+  if (!anyKept) return;
   struct Claim {
     float distance;
     int pixel, region;
@@ -294,21 +280,20 @@ void DissolveThinRegions(const LabPicture& picture, double minThickness, int min
     }
   };
   std::priority_queue<Claim, std::vector<Claim>, std::greater<Claim>> queue;
-  auto claim = [&](int i, int r) {
-    const float* p = &picture.lab[i * 3];
-    float d = 0;
-    for (int c = 0; c < 3; ++c) {
-      const float diff = p[c] - float(sum[r * 3 + c] / pixels[r]);
-      d += diff * diff;
-    }
-    queue.push({d, i, r});
-  };
   auto claimAround = [&](int i) {
-    const int x = i % w, y = i / w;
+    const int x = i % w, y = i / w, r = region[i];
     const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-    for (const auto& q : next)
-      if (q[0] >= 0 && q[1] >= 0 && q[0] < w && q[1] < h && region[q[1] * w + q[0]] == kFree)
-        claim(q[1] * w + q[0], region[i]);
+    for (const auto& q : next) {
+      if (q[0] < 0 || q[1] < 0 || q[0] >= w || q[1] >= h) continue;
+      const int j = q[1] * w + q[0];
+      if (region[j] != kFree) continue;
+      float d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const float diff = picture.lab[j * 3 + c] - float(sum[r * 3 + c] / pixels[r]);
+        d += diff * diff;
+      }
+      queue.push({d, j, r});
+    }
   };
   for (int i = 0; i < n; ++i)
     if (region[i] != kFree) claimAround(i);
@@ -327,6 +312,96 @@ void DissolveThinRegions(const LabPicture& picture, double minThickness, int min
   }
   map->region = std::move(region);
   map->count = count;
+}
+
+}  // namespace
+
+void DissolveThinRegions(const LabPicture& picture, double minThickness, int minPixels,
+                         RegionMap* map) {
+  const int w = map->width, h = map->height;
+  std::vector<double> pixels(map->count, 0), perimeter(map->count, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x, r = map->region[i];
+      pixels[r] += 1;
+      perimeter[r] += (x == 0) + (y == 0) + (x == w - 1) + (y == h - 1);
+      if (x + 1 < w && r != map->region[i + 1]) {
+        perimeter[r] += 1;
+        perimeter[map->region[i + 1]] += 1;
+      }
+      if (y + 1 < h && r != map->region[i + w]) {
+        perimeter[r] += 1;
+        perimeter[map->region[i + w]] += 1;
+      }
+    }
+  std::vector<bool> dissolved(map->count, false);
+  bool any = false;
+  for (int r = 0; r < map->count; ++r) {
+    dissolved[r] = pixels[r] < minPixels || 2.0 * pixels[r] / perimeter[r] < minThickness;
+    any = any || dissolved[r];
+  }
+  if (!any) return;
+  std::vector<int> region = map->region;
+  for (int& r : region)
+    if (dissolved[r]) r = kFree;
+  GrowIntoFree(picture, std::move(region), map);
+}
+
+void OpenRegions(const LabPicture& picture, int radius, RegionMap* map) {
+  const int w = map->width, h = map->height, n = w * h;
+  // Steps (8-connected) from each pixel to the nearest pixel of another
+  // region, counted only up to radius + 1; the page's edge is no border.
+  const int far = radius + 1;
+  std::vector<int> steps(n, far);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x, r = map->region[i];
+      if ((x + 1 < w && map->region[i + 1] != r) || (x > 0 && map->region[i - 1] != r) ||
+          (y + 1 < h && map->region[i + w] != r) || (y > 0 && map->region[i - w] != r))
+        steps[i] = 1;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int& s = steps[y * w + x];
+      if (x > 0) s = std::min(s, steps[y * w + x - 1] + 1);
+      if (y > 0) {
+        s = std::min(s, steps[(y - 1) * w + x] + 1);
+        if (x > 0) s = std::min(s, steps[(y - 1) * w + x - 1] + 1);
+        if (x + 1 < w) s = std::min(s, steps[(y - 1) * w + x + 1] + 1);
+      }
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      int& s = steps[y * w + x];
+      if (x + 1 < w) s = std::min(s, steps[y * w + x + 1] + 1);
+      if (y + 1 < h) {
+        s = std::min(s, steps[(y + 1) * w + x] + 1);
+        if (x + 1 < w) s = std::min(s, steps[(y + 1) * w + x + 1] + 1);
+        if (x > 0) s = std::min(s, steps[(y + 1) * w + x - 1] + 1);
+      }
+    }
+  // A pixel stays where a square of side 2 radius + 1 wholly inside its
+  // region covers it; the rest (arms and strips narrower than that) is freed.
+  std::vector<int> region = map->region;
+  bool any = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int i = y * w + x;
+      if (steps[i] > radius) continue;
+      bool covered = false;
+      for (int dy = -radius; dy <= radius && !covered; ++dy)
+        for (int dx = -radius; dx <= radius && !covered; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+          const int j = yy * w + xx;
+          covered = steps[j] > radius && map->region[j] == map->region[i];
+        }
+      if (!covered) {
+        region[i] = kFree;
+        any = true;
+      }
+    }
+  if (any) GrowIntoFree(picture, std::move(region), map);
 }
 
 void AbsorbSmallPieces(int minPixels, RegionMap* map) {

@@ -49,6 +49,12 @@ void MergeRegions(const LabPicture& picture, const std::vector<float>& edges, co
 void DissolveThinRegions(const LabPicture& picture, double minThickness, int minPixels,
                          RegionMap* map);
 
+// Frees every part of a region that a square of side 2 radius + 1 inside the
+// region cannot reach (arms and strips narrower than that) and gives its
+// pixels to the regions around, as DissolveThinRegions does: two borders
+// closer than that would draw as one thick line.
+void OpenRegions(const LabPicture& picture, int radius, RegionMap* map);
+
 // Numbers the 4-connected pieces of map afresh (a region cut in two becomes
 // two) and gives every piece smaller than minPixels to the neighbour it
 // shares the longest border with.

@@ -23,6 +23,7 @@ test_only_packages=(
   xvfb openbox xdotool imagemagick xclip x11-utils
   cups cups-bsd poppler-utils emf2svg
   desktop-file-utils appstream lintian
+  python-matplotlib-data mate-backgrounds
 )
 
 usage() {
