@@ -1,6 +1,7 @@
 // Drawings keep their own lines: each colour page of the default content,
 // made into an outline, matches the generator's own outline of that page;
-// also when the page comes as a JPEG, as clip art often does.
+// also when the page comes as a JPEG, as clip art often does, and a line
+// drawing given as the picture stays itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +67,12 @@ struct Figures {
   }
 };
 
-void CheckPages(int jpegQuality, Figures* figures) {
+// What a page is made from: its colour picture as it is, as a JPEG of the
+// given quality, or the generator's outline itself (a line drawing stays
+// itself).
+enum class Source { Colour, Jpeg, Outline };
+
+void CheckPages(Source source, Figures* figures) {
   const std::vector<Pair> pages = Pages();
   // Every book has pages: fewer than ten means the content was not made.
   ASSERT_GE(pages.size(), 10u) << "build the content first (target pippalee-content)";
@@ -74,10 +80,11 @@ void CheckPages(int jpegQuality, Figures* figures) {
     RgbImage colour, own;
     ASSERT_TRUE(ReadPage(page.colour, &colour)) << page.colour;
     ASSERT_TRUE(ReadPage(page.outline, &own)) << page.outline;
-    if (jpegQuality > 0) {
-      colour = ThroughJpeg(colour, jpegQuality);
+    if (source == Source::Jpeg) {
+      colour = ThroughJpeg(colour, 75);
       ASSERT_EQ(colour.rgb.size(), own.rgb.size());
     }
+    if (source == Source::Outline) colour = own;
     EXPECT_EQ(ClassifyPicture(colour), PictureKind::Drawing) << page.colour;
     const std::vector<std::uint8_t> outline = MakeOutline(colour, PictureKind::Drawing);
     ASSERT_EQ(outline.size(), std::size_t(kPageWidth) * kPageHeight);
@@ -92,14 +99,21 @@ void CheckPages(int jpegQuality, Figures* figures) {
 
 TEST(DefaultPages, OutlinesMatchTheGeneratorsOwn) {
   Figures figures;
-  CheckPages(0, &figures);
+  CheckPages(Source::Colour, &figures);
   figures.Print("PNG");
 }
 
 TEST(DefaultPages, OutlinesOfJpegPagesMatchTheGeneratorsOwn) {
   Figures figures;
-  CheckPages(75, &figures);
+  CheckPages(Source::Jpeg, &figures);
   figures.Print("JPEG quality 75");
+}
+
+TEST(DefaultPages, OutlineOfAnOutlineIsItself) {
+  Figures figures;
+  CheckPages(Source::Outline, &figures);
+  EXPECT_GE(figures.worstFound, 0.99);
+  EXPECT_GE(figures.worstKept, 0.99);
 }
 
 }  // namespace
