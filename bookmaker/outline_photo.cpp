@@ -78,10 +78,13 @@ std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineS
   // Fewer, larger shapes while the lines take more than their share, more
   // while they take less.
   std::vector<std::uint8_t> lines;
-  MergeGoal goal{s.minPixels / area, s.minThickness / s.shrink,
-                 s.minRegions,       s.maxRegions,
-                 s.maxCost,          s.edgeFloor,
-                 double(area)};
+  MergeGoal goal{.minPixels = s.minPixels / area,
+                 .minThickness = s.minThickness / s.shrink,
+                 .minRegions = s.minRegions,
+                 .maxRegions = s.maxRegions,
+                 .maxCost = s.maxCost,
+                 .edgeFloor = s.edgeFloor,
+                 .pixelArea = double(area)};
   for (int attempt = 0; attempt < 4; ++attempt) {
     RegionMap map = cut;
     MergeRegions(lab, edges, goal, &map);
