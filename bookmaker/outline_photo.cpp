@@ -96,7 +96,8 @@ std::vector<std::uint8_t> PhotoOutline(const RgbImage& page, const PhotoOutlineS
     OpenRegions(pageLab, s.openRadius, &map);
     AbsorbSmallPieces(s.minPixels, &map);
     lines = DrawBorders(map, s.lineWidth);
-    if (lines.empty()) break;
+    // One shape has no borders to draw, however it is cut.
+    if (lines.empty() || map.count <= 1) break;
     const double share = LineShare(lines);
     if (share > s.maxLineShare) {
       goal.maxRegions = std::max(goal.minRegions, goal.maxRegions * 2 / 3);
