@@ -26,6 +26,7 @@ test_only_packages=(
   cups cups-bsd poppler-utils emf2svg
   desktop-file-utils appstream lintian
   xfce4-settings dbus-daemon
+  python-matplotlib-data mate-backgrounds
 )
 
 usage() {
