@@ -1,5 +1,6 @@
 #include "framework/system/instance.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,12 +30,17 @@ namespace {
 
 constexpr int kReplyTimeoutMs = 15000;  // the owner may be busy in a long click
 
-std::string SocketDir(const std::string& scope) {
+std::string RuntimeDir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string base =
-      (runtime && *runtime) ? std::string(runtime) : "/tmp/pippalee-" + std::to_string(getuid());
-  mkdir(base.c_str(), 0700);
-  std::string dir = base + "/pippalee";
+  return (runtime && *runtime) ? std::string(runtime) : "/tmp/pippalee-" + std::to_string(getuid());
+}
+
+// The folder that holds one folder of sockets per scope.
+std::string ScopesDir() { return RuntimeDir() + "/pippalee"; }
+
+std::string SocketDir(const std::string& scope) {
+  mkdir(RuntimeDir().c_str(), 0700);
+  std::string dir = ScopesDir();
   mkdir(dir.c_str(), 0700);
   std::string safe;
   for (char c : scope) safe += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
@@ -43,8 +49,9 @@ std::string SocketDir(const std::string& scope) {
   return dir;
 }
 
-std::string SocketPath(const std::string& scope, const std::string& title) {
-  // FNV-1a of the title keeps the name short and free of odd characters.
+// "/NAME.sock" for title: FNV-1a of the title keeps the name short and free
+// of odd characters.
+std::string SocketName(const std::string& title) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : title) {
     h ^= c;
@@ -52,7 +59,11 @@ std::string SocketPath(const std::string& scope, const std::string& title) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx.sock", static_cast<unsigned long long>(h));
-  return SocketDir(scope) + name;
+  return name;
+}
+
+std::string SocketPath(const std::string& scope, const std::string& title) {
+  return SocketDir(scope) + SocketName(title);
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
@@ -252,6 +263,25 @@ bool AskInstance(const std::string& scope, const std::string& title, const std::
   close(fd);
   if (ok && reply) *reply = line;
   return ok;
+}
+
+bool TitleAnsweredAnywhere(const std::string& title) {
+  const std::string scopes = ScopesDir();
+  DIR* dir = opendir(scopes.c_str());
+  if (!dir) return false;
+  bool answered = false;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    // Connecting and closing at once: the owner reads no request and answers none.
+    int fd = Connect(scopes + "/" + e->d_name + SocketName(title));
+    if (fd >= 0) {
+      close(fd);
+      answered = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return answered;
 }
 
 }  // namespace fw
