@@ -78,8 +78,11 @@ bool MakeBooks(const std::vector<const BookFolder*>& toMake, const MakerCache& c
     const MadeResult result = MakeBookInto(*book, folder, [&](const MakingStep& step) {
       progress.Report({step.book, step.picture, step.pictures, done++, total, step.folderName});
     });
-    for (const Problem& p : result.problems) log->Write(p.subject + ": " + p.text);
-    if (!result.problems.empty()) allMade = false;
+    for (const Problem& p : result.problems) {
+      log->Write(p.subject + ": " + p.text);
+      // A folder without pictures is the original book, as asked.
+      if (p.kind != ProblemKind::NoPages) allMade = false;
+    }
     if (!result.whole || !RecordMadeBook(folder, BookFingerprint(*book), result.pages, &why)) {
       log->Write(Describe(*book) + " cannot be made: " + (result.whole ? why : result.failure) +
                  "; it stays as it was");

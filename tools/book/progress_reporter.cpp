@@ -41,8 +41,9 @@ ProgressReporter::ProgressReporter(int delayMs) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  // The window's messages are no business of the maker's output.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // The maker's output names the book's folder; the window's messages go with
+  // the maker's own.
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   const std::string delay = std::to_string(delayMs);
   char self[] = "/proc/self/exe";
   char name[] = "pippalee-book";
