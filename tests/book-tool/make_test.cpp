@@ -220,11 +220,11 @@ void NoisyPicture(const UserHome& home, const std::string& relative, int seed) {
 
 TEST(Make, AFullDiskLeavesNoHalfMadeBook) {
   UserHome home;
-  NoisyPicture(home, "3 Our trip/1.png", 1);
+  // The first page is written, the second is too large for the disk left.
+  home.Picture("3 Our trip/1.png", kRed);
   NoisyPicture(home, "3 Our trip/2.png", 2);
-  // Each page file is larger than this; the log and the records are not.
   book_tool_test::RunOptions full;
-  full.maxFileBytes = 20000;
+  full.maxFileBytes = 20000;  // more than the log and the records need
   ToolRun r = home.MakeBooks(full);
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("cannot be made"), std::string::npos) << r.err;
