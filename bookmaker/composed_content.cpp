@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "bookmaker/book_files.h"
@@ -87,14 +88,14 @@ bool PlanComposition(const std::string& installed, const std::vector<Replacement
   // The installed pictures but the replaced books', their names kept for the
   // made files that take their place.
   const std::vector<std::string> installedPictures = VisibleNames(installed + "/" + booksName);
+  std::map<std::string, std::string> installedSpelling;  // by the name in lower case
+  for (const std::string& own : installedPictures) installedSpelling.emplace(LowerCase(own), own);
   AddOnce(composition, &lowerPaths, booksName, "");
   for (const Replacement& r : replacements) {
     if (r.pages <= 0) continue;
     for (const std::string& made : MadeFileNames(r.book, r.pages)) {
-      std::string name = made;
-      for (const std::string& own : installedPictures) {
-        if (LowerCase(own) == LowerCase(made)) name = own;
-      }
+      const auto own = installedSpelling.find(LowerCase(made));
+      const std::string& name = own != installedSpelling.end() ? own->second : made;
       AddOnce(composition, &lowerPaths, booksName + "/" + name, r.folder + "/" + made);
     }
   }

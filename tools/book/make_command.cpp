@@ -62,6 +62,7 @@ std::map<int, MadeBook> MadeBooksInUse(const MakerCache& cache) {
 // whole is recorded in made.
 bool MakeBooks(const std::vector<const BookFolder*>& toMake, const MakerCache& cache, BookLog* log,
                std::map<int, MadeBook>* made) {
+  if (toMake.empty()) return true;  // and no window
   int total = 0, done = 0;
   for (const BookFolder* book : toMake) total += int(book->pages.size());
   ProgressReporter progress;

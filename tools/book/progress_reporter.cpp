@@ -24,9 +24,9 @@ bool HaveDisplay() {
 
 // Waits up to about two seconds for child to end, then ends it.
 void Reap(pid_t child) {
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 200; ++i) {
     if (waitpid(child, nullptr, WNOHANG) == child) return;
-    usleep(50000);
+    usleep(10000);
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
