@@ -31,16 +31,16 @@ build: deps
 
 build-program: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROGRAM_ONLY)
-	cmake --build $(BUILD) -j $(JOBS) --target pippalee pippalee-content
+	cmake --build $(BUILD) -j $(JOBS) --target pippalee pippalee-content pippalee-book pippalee-run-tree
 
 build-san: deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DPIPPALEE_SANITIZE=ON \
 	  -DPIPPALEE_PROGRAM=OFF -DPIPPALEE_BENCH=OFF
 	cmake --build $(SANBUILD) -j $(JOBS)
 
+# Through the launcher, as from the menu: a parent's own books are made first.
 run: build-program
-	mkdir -p $(BUILD)/content
-	cd $(BUILD)/content && ../pippalee
+	$(BUILD)/run/bin/pippalee
 
 # Both build what an installation holds (all of the book's targets) first.
 install: build-program

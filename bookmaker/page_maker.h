@@ -1,5 +1,5 @@
-// Pages from a parent's pictures: reading a picture as a page, and making the
-// outline and colour pictures of the page.
+// A parent's picture into the two pictures of a book page (the outline and
+// the colour picture, sharing one palette) and into a book's button faces.
 #pragma once
 
 #include <cstdint>

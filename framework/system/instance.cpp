@@ -1,5 +1,6 @@
 #include "framework/system/instance.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -35,8 +36,8 @@ constexpr int kSharedFolderTries = 64;
 // A folder the sockets may live in: a real folder (not a link), the user's
 // own and closed to everyone else, so no other user can take a socket away
 // or answer in the book's place. One the user makes is made so.
-bool TakePrivateFolder(const std::string& path, bool followLink) {
-  if (mkdir(path.c_str(), 0700) == 0) {
+bool TakePrivateFolder(const std::string& path, bool followLink, bool make = true) {
+  if (make && mkdir(path.c_str(), 0700) == 0) {
     [[maybe_unused]] const int closed = chmod(path.c_str(), 0700);  // whatever the umask
   }
   struct stat st {};
@@ -47,15 +48,16 @@ bool TakePrivateFolder(const std::string& path, bool followLink) {
 
 // The user's runtime folder, else the first private one of /tmp/pippalee-<uid>,
 // /tmp/pippalee-<uid>.1, ...: every start of the book tries them in the same
-// order, so a second start finds the first. Empty when there is none.
-std::string PrivateBase() {
+// order, so a second start finds the first. Empty when there is none. With
+// make false, only a folder that is there already counts.
+std::string PrivateBase(bool make = true) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && TakePrivateFolder(runtime, true)) return runtime;
+  if (runtime && runtime[0] == '/' && TakePrivateFolder(runtime, true, make)) return runtime;
   const std::string shared = "/tmp/pippalee-" + std::to_string(getuid());
-  if (TakePrivateFolder(shared, false)) return shared;
+  if (TakePrivateFolder(shared, false, make)) return shared;
   for (int n = 1; n <= kSharedFolderTries; ++n) {
     const std::string next = shared + "." + std::to_string(n);
-    if (TakePrivateFolder(next, false)) return next;
+    if (TakePrivateFolder(next, false, make)) return next;
   }
   return {};
 }
@@ -73,8 +75,9 @@ std::string SocketDir(const std::string& scope) {
   return dir;
 }
 
-std::string SocketPath(const std::string& scope, const std::string& title) {
-  // FNV-1a of the title keeps the name short and free of odd characters.
+// "/NAME.sock" for title: FNV-1a of the title keeps the name short and free
+// of odd characters.
+std::string SocketName(const std::string& title) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : title) {
     h ^= c;
@@ -82,8 +85,12 @@ std::string SocketPath(const std::string& scope, const std::string& title) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "/%016llx.sock", static_cast<unsigned long long>(h));
+  return name;
+}
+
+std::string SocketPath(const std::string& scope, const std::string& title) {
   const std::string dir = SocketDir(scope);
-  return dir.empty() ? std::string() : dir + name;
+  return dir.empty() ? std::string() : dir + SocketName(title);
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
@@ -283,6 +290,27 @@ bool AskInstance(const std::string& scope, const std::string& title, const std::
   close(fd);
   if (ok && reply) *reply = line;
   return ok;
+}
+
+bool TitleAnsweredAnywhere(const std::string& title) {
+  const std::string base = PrivateBase(false);
+  if (base.empty()) return false;
+  const std::string scopes = base + "/pippalee";
+  DIR* dir = opendir(scopes.c_str());
+  if (!dir) return false;
+  bool answered = false;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    // Connecting and closing at once: the owner reads no request and answers none.
+    int fd = Connect(scopes + "/" + e->d_name + SocketName(title));
+    if (fd >= 0) {
+      close(fd);
+      answered = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return answered;
 }
 
 }  // namespace fw

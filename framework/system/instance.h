@@ -30,4 +30,8 @@ void ServeInstanceRequests(const InstanceHandler& handler);
 bool AskInstance(const std::string& scope, const std::string& title, const std::string& command,
                  std::uint64_t window, std::string* reply);
 
+// Whether a process answers to title in any scope of this user (any display),
+// asking it nothing. Creates no folder.
+bool TitleAnsweredAnywhere(const std::string& title);
+
 }  // namespace fw

@@ -31,6 +31,7 @@ while read -r kind path; do
   esac || fail "usr/$path is missing or of the wrong kind ($kind)"
 done <<'LAYOUT'
 x bin/pippalee
+x bin/pippalee-book
 x lib/pippalee/pippalee
 d share/pippalee/books
 d share/pippalee/wave
@@ -40,9 +41,11 @@ f share/pippalee/books/splash.png
 f share/applications/pippalee.desktop
 f share/metainfo/org.pippalee.pippalee.metainfo.xml
 f share/man/man6/pippalee.6.gz
+f share/man/man1/pippalee-book.1.gz
 f share/doc/pippalee/copyright
 LAYOUT
 file -b "$usr/lib/pippalee/pippalee" | grep -q '^ELF' || fail "lib/pippalee/pippalee is not a program"
+file -b "$usr/bin/pippalee-book" | grep -q '^ELF' || fail "bin/pippalee-book is not a program"
 leftovers=$(find "$usr/share/pippalee" -iname test.dat -o -iname image.wmf)
 [ -z "$leftovers" ] || fail "what a run leaves is packaged: $leftovers"
 writable=$(find "$tree" -perm /022 ! -type l)
@@ -54,6 +57,12 @@ appstreamcli validate --no-net "$usr/share/metainfo/org.pippalee.pippalee.metain
 # The menu entry starts the launcher and shows the installed icon.
 grep -qx 'Exec=pippalee' "$usr/share/applications/pippalee.desktop" || fail "the entry does not run pippalee"
 grep -qx 'Icon=pippalee' "$usr/share/applications/pippalee.desktop" || fail "the entry shows another icon"
+# Its one action opens the books folder.
+awk '/^\[Desktop Action make-book\]$/{a=1; next} /^\[/{a=0} a' "$usr/share/applications/pippalee.desktop" \
+  >"$WORK/action.txt"
+grep -qx 'Name=Make a book' "$WORK/action.txt" && grep -qx 'Exec=pippalee-book folder' "$WORK/action.txt" ||
+  fail "the entry has no action that opens the books folder"
+grep -qx 'Actions=make-book;' "$usr/share/applications/pippalee.desktop" || fail "the action is not listed"
 grep -q '<launchable type="desktop-id">pippalee.desktop</launchable>' \
   "$usr/share/metainfo/org.pippalee.pippalee.metainfo.xml" || fail "the metadata does not launch the entry"
 
@@ -97,8 +106,10 @@ grep -Eq '@[^>]*\.(invalid|example|test)>$' <<<"$PIPPALEE_DEFAULT_MAINTAINER" ||
 maintainer=$(dpkg-deb -f "$PIPPALEE_DEB" Maintainer)
 [ "$maintainer" = "$PIPPALEE_MAINTAINER" ] || fail "the maintainer is $maintainer, not the build's $PIPPALEE_MAINTAINER"
 
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man6/pippalee.6.gz" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page has faults: $warnings"
+for page in man6/pippalee.6.gz man1/pippalee-book.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual page $page has faults: $warnings"
+done
 
 depends=$(dpkg-deb -f "$PIPPALEE_DEB" Depends)
 # Libraries by the names of the system it is built on: libcups2t64 from

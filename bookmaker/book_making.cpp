@@ -1,0 +1,63 @@
+#include "bookmaker/book_making.h"
+
+#include "bookmaker/book_files.h"
+#include "bookmaker/page_maker.h"
+
+namespace bookmaker {
+
+MadeResult MakeBookInto(const BookFolder& book, const std::string& folder,
+                        const MakingProgress& progress) {
+  MadeResult result;
+  RgbImage firstPage;
+  const int pictures = static_cast<int>(book.pages.size());
+  for (int i = 0; i < pictures; ++i) {
+    const PagePicture& source = book.pages[std::size_t(i)];
+    if (progress) progress({book.number, book.name, i + 1, pictures});
+    const std::string subject = book.name + "/" + source.picture.name;
+    RgbImage picture, outline;
+    std::string why;
+    if (!ReadPagePicture(book.path + "/" + source.picture.name, &picture, &why)) {
+      result.problems.push_back({ProblemKind::Unreadable, subject, "cannot be read: " + why});
+      continue;
+    }
+    bool withOutline = false;
+    if (source.hasOutline) {
+      withOutline = ReadPagePicture(book.path + "/" + source.outline.name, &outline, &why);
+      if (!withOutline) {
+        result.problems.push_back(
+            {ProblemKind::Unreadable, book.name + "/" + source.outline.name,
+             "cannot be read (" + why + "): the page's outline is drawn from its picture"});
+      }
+    }
+    Page page;
+    if (!MakePage(picture, withOutline ? &outline : nullptr, &page, &why)) {
+      result.problems.push_back(
+          {ProblemKind::Unreadable, subject, "cannot be made into a page: " + why});
+      continue;
+    }
+    const int number = result.pages + 1;
+    if (!WritePage(page, folder + "/" + PageFileName(book.number, number, 'b'),
+                   folder + "/" + PageFileName(book.number, number, 'c'), &why)) {
+      result.failure = "page " + std::to_string(number) + " cannot be written: " + why;
+      return result;
+    }
+    if (result.pages == 0) firstPage = std::move(picture);
+    result.pages = number;
+  }
+  if (result.pages > 0) {
+    std::string why;
+    if (!WriteButtonFaces(firstPage, book.number, folder + "/" + UpFaceName(book.number),
+                          folder + "/" + PressedFaceName(book.number), &why)) {
+      result.failure = "the button's faces cannot be written: " + why;
+      return result;
+    }
+  } else {
+    result.problems.push_back({ProblemKind::NoPages, book.name,
+                               "has no picture that can be read: book " +
+                                   std::to_string(book.number) + " stays as it was"});
+  }
+  result.whole = true;
+  return result;
+}
+
+}  // namespace bookmaker

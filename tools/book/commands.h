@@ -1,0 +1,17 @@
+// The commands of pippalee-book; each returns the process's exit status.
+#pragma once
+
+#include <string>
+
+namespace book_tool {
+
+// Creates the books folder and its guide where missing, and opens it in the
+// file manager.
+int RunFolder();
+// Makes the books whose folders changed, composes the content folder, and
+// prints the folder the book is to run in. installed: the installed content.
+int RunMake(const std::string& installed);
+// Lists each book folder with its pages, and every problem.
+int RunCheck();
+
+}  // namespace book_tool
