@@ -13,7 +13,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config dpkg-dev file
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libpixman-1-dev libpng-dev zlib1g-dev
-  libjpeg62-turbo-dev libcairo2-dev libcups2-dev
+  libjpeg62-turbo-dev libcairo2-dev libcups2-dev libvips-dev libimagequant-dev
   fonts-liberation fonts-dejavu-core
   festival festvox-us-slt-hts fluidsynth timgm6mb-soundfont xdg-utils
 )

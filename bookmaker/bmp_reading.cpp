@@ -1,0 +1,62 @@
+#include "bookmaker/bmp_reading.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <vector>
+
+#include "image/bmp_decode.h"
+#include "image/picture.h"
+
+namespace bookmaker {
+
+bool LooksLikeBmp(const unsigned char* start, std::size_t size) {
+  return size >= 2 && start[0] == 'B' && start[1] == 'M';
+}
+
+bool ReadBmpHeader(const std::string& path, long long* width, long long* height, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  struct stat st {};
+  if (!in || stat(path.c_str(), &st) != 0) {
+    *why = "the picture cannot be opened";
+    return false;
+  }
+  // The headers and the largest colour table fit in the first few kilobytes.
+  std::vector<BYTE> start(4096);
+  in.read(reinterpret_cast<char*>(start.data()), std::streamsize(start.size()));
+  start.resize(std::size_t(in.gcount()));
+  bmpfmt::Layout layout;
+  if (!bmpfmt::ParseHeaders(start.data(), start.size(), layout, std::uint64_t(st.st_size))) {
+    *why = "damaged: a BMP file whose headers cannot be read";
+    return false;
+  }
+  *width = layout.width;
+  *height = layout.height;
+  return true;
+}
+
+bool ReadBmpPixels(const std::string& path, RgbImage* out, std::string* why) {
+  CPicture picture(path, IMAGE_BMP);
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  if (!picture.IsValid() || w <= 0 || h <= 0) {
+    *why = "damaged: the BMP file cannot be read";
+    return false;
+  }
+  out->width = w;
+  out->height = h;
+  out->rgb.assign(std::size_t(w) * std::size_t(h) * 3, 255);
+  for (int y = 0; y < h; ++y) {
+    // The library's rows run from the bottom.
+    std::uint8_t* row = out->rgb.data() + std::size_t(h - 1 - y) * std::size_t(w) * 3;
+    for (int x = 0; x < w; ++x) {
+      BYTE r = 255, g = 255, b = 255;
+      picture.GetPixelRGB(x, y, r, g, b);
+      row[3 * x] = r;
+      row[3 * x + 1] = g;
+      row[3 * x + 2] = b;
+    }
+  }
+  return true;
+}
+
+}  // namespace bookmaker

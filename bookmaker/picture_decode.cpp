@@ -1,0 +1,138 @@
+#include "bookmaker/picture_decode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "bookmaker/bmp_reading.h"
+#include "bookmaker/vips_scaling.h"
+
+namespace bookmaker {
+namespace {
+
+// The soft background of a picture fitted whole: its own average colour,
+// mostly white, so that the picture stands out and the paper colours nothing.
+Rgb SoftBackground(const RgbImage& picture) {
+  unsigned long long sum[3] = {0, 0, 0};
+  const std::size_t pixels = std::size_t(picture.width) * std::size_t(picture.height);
+  for (std::size_t i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c) sum[c] += picture.rgb[3 * i + c];
+  auto soft = [&](int c) {
+    const double mean = pixels ? double(sum[c]) / double(pixels) : 255.0;
+    return std::uint8_t(std::lround(255.0 * 0.8 + mean * 0.2));
+  };
+  return Rgb{soft(0), soft(1), soft(2)};
+}
+
+// Copies the width x height part of picture at (left, top) onto page at (x, y).
+void Place(const RgbImage& picture, int left, int top, int width, int height, RgbImage* page, int x,
+           int y) {
+  for (int row = 0; row < height; ++row) {
+    const std::uint8_t* from =
+        picture.rgb.data() + (std::size_t(top + row) * std::size_t(picture.width) + left) * 3;
+    std::uint8_t* to = page->rgb.data() + (std::size_t(y + row) * std::size_t(page->width) + x) * 3;
+    std::copy(from, from + std::size_t(width) * 3, to);
+  }
+}
+
+void BlankPage(RgbImage* page, Rgb colour) {
+  page->width = kPageWidth;
+  page->height = kPageHeight;
+  page->rgb.resize(std::size_t(kPageWidth) * kPageHeight * 3);
+  for (std::size_t i = 0; i < page->rgb.size(); i += 3) {
+    page->rgb[i] = colour.r;
+    page->rgb[i + 1] = colour.g;
+    page->rgb[i + 2] = colour.b;
+  }
+}
+
+// The first bytes of the file, to tell its format; an empty file is no picture.
+bool ReadStart(const std::string& path, std::vector<unsigned char>* start, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "the picture cannot be opened";
+    return false;
+  }
+  start->resize(16);
+  in.read(reinterpret_cast<char*>(start->data()), std::streamsize(start->size()));
+  start->resize(std::size_t(in.gcount()));
+  if (start->empty()) {
+    *why = "not a picture: the file is empty";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FitsWhole(long long width, long long height) {
+  // Narrower than 1:1 or wider than 16:9.
+  return width < height || width * 9 > height * 16;
+}
+
+bool DecodePagePicture(const std::string& path, const PageFit* like, RgbImage* page, PageFit* fit,
+                       std::string* why) {
+  std::vector<unsigned char> start;
+  if (!ReadStart(path, &start, why)) return false;
+  const bool bmp = LooksLikeBmp(start.data(), start.size());
+  if (!bmp && !PrepareDecoders(why)) return false;
+
+  long long width = 0, height = 0;
+  if (!(bmp ? ReadBmpHeader(path, &width, &height, why)
+            : ReadVipsHeader(path, &width, &height, why)))
+    return false;
+  if (width <= 0 || height <= 0) {
+    *why = "damaged: a picture without pixels";
+    return false;
+  }
+  if (width * height > kMaxPicturePixels) {
+    *why = "too large: " + std::to_string(width) + " x " + std::to_string(height);
+    return false;
+  }
+  RgbImage whole;
+  if (bmp) {
+    if (!ReadBmpPixels(path, &whole, why) || !PrepareDecoders(why)) return false;
+    width = whole.width;
+    height = whole.height;
+  }
+
+  PageFit chosen;
+  chosen.whole = FitsWhole(width, height) || (like && like->whole);
+  // Scaled to fit inside the page, or to cover it; at least a pixel each way.
+  const double fitScale = std::min(double(kPageWidth) / width, double(kPageHeight) / height);
+  const double coverScale = std::max(double(kPageWidth) / width, double(kPageHeight) / height);
+  int w, h;
+  if (chosen.whole) {
+    w = std::clamp(int(std::lround(width * fitScale)), 1, kPageWidth);
+    h = std::clamp(int(std::lround(height * fitScale)), 1, kPageHeight);
+  } else {
+    w = std::max(kPageWidth, int(std::ceil(width * coverScale - 1e-6)));
+    h = std::max(kPageHeight, int(std::ceil(height * coverScale - 1e-6)));
+  }
+  RgbImage scaled;
+  if (!ScaleWithVips(path, bmp ? &whole : nullptr, w, h, &scaled, why)) return false;
+  whole = RgbImage();
+
+  if (chosen.whole) {
+    BlankPage(page, SoftBackground(scaled));
+    Place(scaled, 0, 0, w, h, page, (kPageWidth - w) / 2, (kPageHeight - h) / 2);
+  } else {
+    int left = 0, top = 0;
+    if (like && !like->whole) {
+      left = int(std::lround(like->left * w));
+      top = int(std::lround(like->top * h));
+    } else if (!FindInterestingPart(scaled, kPageWidth, kPageHeight, &left, &top, why)) {
+      return false;
+    }
+    left = std::clamp(left, 0, w - kPageWidth);
+    top = std::clamp(top, 0, h - kPageHeight);
+    chosen.left = double(left) / w;
+    chosen.top = double(top) / h;
+    BlankPage(page, Rgb{255, 255, 255});
+    Place(scaled, left, top, kPageWidth, kPageHeight, page, 0, 0);
+  }
+  if (fit) *fit = chosen;
+  return true;
+}
+
+}  // namespace bookmaker
