@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bookmaker/picture_decode.h"
 #include "image/bmp_decode.h"
 #include "image/picture.h"
 
@@ -25,6 +26,24 @@ bool ReadBmpHeader(const std::string& path, long long* width, long long* height,
   std::vector<BYTE> start(4096);
   in.read(reinterpret_cast<char*>(start.data()), std::streamsize(start.size()));
   start.resize(std::size_t(in.gcount()));
+  // The size first, as the file gives it, so that a picture too large for a
+  // page is called that rather than damaged.
+  if (start.size() >= 26) {
+    auto le = [&](std::size_t at, int bytes) {
+      long long v = 0;
+      for (int i = bytes - 1; i >= 0; --i) v = v * 256 + start[at + std::size_t(i)];
+      return v;
+    };
+    const bool core = le(14, 4) == 12;
+    const long long w = core ? le(18, 2) : le(18, 4);
+    long long h = core ? le(20, 2) : le(22, 4);
+    if (!core && h >= (1ll << 31)) h = (1ll << 32) - h;  // top-down rows
+    if (w > 0 && h > 0 && w > kMaxPicturePixels / h) {
+      *width = w;
+      *height = h;
+      return true;
+    }
+  }
   bmpfmt::Layout layout;
   if (!bmpfmt::ParseHeaders(start.data(), start.size(), layout, std::uint64_t(st.st_size))) {
     *why = "damaged: a BMP file whose headers cannot be read";

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "bookmaker/bmp_reading.h"
+#include "bookmaker/picture_format.h"
 #include "bookmaker/vips_scaling.h"
 
 namespace bookmaker {
@@ -74,7 +75,16 @@ bool DecodePagePicture(const std::string& path, const PageFit* like, RgbImage* p
                        std::string* why) {
   std::vector<unsigned char> start;
   if (!ReadStart(path, &start, why)) return false;
-  const bool bmp = LooksLikeBmp(start.data(), start.size());
+  const PictureFormat format = SniffFormat(start.data(), start.size());
+  if (format == PictureFormat::None) {
+    *why = "not a picture";
+    return false;
+  }
+  if (format == PictureFormat::Unread) {
+    *why = "not a picture the book reads (" + UnreadFormatName(start.data(), start.size()) + ")";
+    return false;
+  }
+  const bool bmp = format == PictureFormat::Bmp;
   if (!bmp && !PrepareDecoders(why)) return false;
 
   long long width = 0, height = 0;
@@ -85,7 +95,7 @@ bool DecodePagePicture(const std::string& path, const PageFit* like, RgbImage* p
     *why = "damaged: a picture without pixels";
     return false;
   }
-  if (width * height > kMaxPicturePixels) {
+  if (width > kMaxPicturePixels / height) {
     *why = "too large: " + std::to_string(width) + " x " + std::to_string(height);
     return false;
   }

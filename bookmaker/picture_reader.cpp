@@ -98,6 +98,9 @@ bool Readable(const std::string& path, std::string* why) {
 
 bool DecodeInChild(const std::function<std::string()>& work, RgbImage* page, PageFit* fit,
                    std::string* why) {
+  // libvips starts here, once, without starting a thread, so that every
+  // child has its loaders ready; only the children decode.
+  if (!PrepareDecoders(why)) return false;
   const std::size_t maxOutput = sizeof(Message) + std::size_t(kPageWidth) * kPageHeight * 3;
   const ChildOutcome outcome = RunInChild(work, kDecodeTimeoutMs, maxOutput, kChildDataLimit);
   switch (outcome.end) {

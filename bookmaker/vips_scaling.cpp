@@ -2,6 +2,8 @@
 
 #include <vips/vips.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -16,6 +18,22 @@ namespace {
 const char* const kAllowedLoaders[] = {"VipsForeignLoadJpegFile", "VipsForeignLoadPngFile",
                                        "VipsForeignLoadNsgifFile", "VipsForeignLoadWebpFile",
                                        "VipsForeignLoadHeifFile"};
+
+bool Allowed(const std::string& loader) {
+  for (const char* allowed : kAllowedLoaders)
+    if (loader == allowed) return true;
+  return false;
+}
+
+// "SVG" for "VipsForeignLoadSvgFile".
+std::string FormatOf(std::string loader) {
+  for (const char* part : {"VipsForeignLoad", "File"}) {
+    const auto at = loader.find(part);
+    if (at != std::string::npos) loader.erase(at, std::strlen(part));
+  }
+  for (char& c : loader) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return loader;
+}
 
 // Owns one reference to an image.
 class Image {
@@ -160,9 +178,14 @@ bool PrepareDecoders(std::string* why) {
 
 bool ReadVipsHeader(const std::string& path, long long* width, long long* height,
                     std::string* why) {
-  if (!vips_foreign_find_load(path.c_str())) {
+  const char* loader = vips_foreign_find_load(path.c_str());
+  if (!loader) {
     vips_error_clear();
     *why = "not a picture";
+    return false;
+  }
+  if (!Allowed(loader)) {
+    *why = "not a picture the book reads (" + FormatOf(loader) + ")";
     return false;
   }
   Image head;
@@ -218,8 +241,9 @@ bool FindInterestingPart(const RgbImage& picture, int width, int height, int* le
     *why = "damaged: " + VipsError();
     return false;
   }
-  *left = part.get()->Xoffset;
-  *top = part.get()->Yoffset;
+  // The crop is an extract of the input, which records its origin negated.
+  *left = std::abs(part.get()->Xoffset);
+  *top = std::abs(part.get()->Yoffset);
   return true;
 }
 
