@@ -1,5 +1,8 @@
 #include "bookmaker/picture_decode.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -64,6 +67,27 @@ bool ReadStart(const std::string& path, std::vector<unsigned char>* start, std::
   return true;
 }
 
+// The file held open while it is read, under a name that libvips takes as
+// it is: libvips reads "name[options]" as a file name with load options, and a
+// parent may well call a picture "Grandma [2019]".
+class OpenPicture {
+ public:
+  explicit OpenPicture(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    const std::string held = "/proc/self/fd/" + std::to_string(fd_);
+    name_ = (fd_ >= 0 && access(held.c_str(), R_OK) == 0) ? held : path;
+  }
+  ~OpenPicture() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenPicture(const OpenPicture&) = delete;
+  OpenPicture& operator=(const OpenPicture&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
 }  // namespace
 
 bool FitsWhole(long long width, long long height) {
@@ -71,8 +95,10 @@ bool FitsWhole(long long width, long long height) {
   return width < height || width * 9 > height * 16;
 }
 
-bool DecodePagePicture(const std::string& path, const PageFit* like, RgbImage* page, PageFit* fit,
+bool DecodePagePicture(const std::string& file, const PageFit* like, RgbImage* page, PageFit* fit,
                        std::string* why) {
+  const OpenPicture opened(file);
+  const std::string& path = opened.name();
   std::vector<unsigned char> start;
   if (!ReadStart(path, &start, why)) return false;
   const PictureFormat format = SniffFormat(start.data(), start.size());

@@ -174,6 +174,21 @@ TEST(ReadOutlinePicture, KeepsThePartOfThePictureItBelongsTo) {
   EXPECT_LT(darkest, 100);
 }
 
+TEST(ReadPagePicture, ReadsPicturesWhateverTheirNames) {
+  // libvips would take a name ending in "[...]" for load options.
+  TempFolder folder;
+  const RgbImage picture = MakePicture(40, 30, [](int, int) { return Rgb{230, 20, 30}; });
+  for (const std::string name : {"Grandma's dog.png", "\"quoted\" name.png", "Oma & Öpa é.png",
+                                 "beach [2019]", "picture.png[2]", "-starts-with-dash.png"}) {
+    SCOPED_TRACE(name);
+    WritePng(folder / name, picture);
+    RgbImage page;
+    std::string why;
+    EXPECT_TRUE(bookmaker::ReadPagePicture(folder / name, &page, &why)) << why;
+    EXPECT_TRUE(IsRed(At(page, 100, 100)));
+  }
+}
+
 // A file that is no picture, or a bad one, gives a plain reason.
 struct BadCase {
   const char* name;
