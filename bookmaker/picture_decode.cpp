@@ -50,23 +50,6 @@ void BlankPage(RgbImage* page, Rgb colour) {
   }
 }
 
-// The first bytes of the file, to tell its format; an empty file is no picture.
-bool ReadStart(const std::string& path, std::vector<unsigned char>* start, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = "the picture cannot be opened";
-    return false;
-  }
-  start->resize(16);
-  in.read(reinterpret_cast<char*>(start->data()), std::streamsize(start->size()));
-  start->resize(std::size_t(in.gcount()));
-  if (start->empty()) {
-    *why = "not a picture: the file is empty";
-    return false;
-  }
-  return true;
-}
-
 // The file held open while it is read, under a name that libvips takes as
 // it is: libvips reads "name[options]" as a file name with load options, and a
 // parent may well call a picture "Grandma [2019]".
@@ -90,6 +73,31 @@ class OpenPicture {
 
 }  // namespace
 
+bool SniffPicture(const std::string& path, PictureFormat* format, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "the picture cannot be opened";
+    return false;
+  }
+  unsigned char start[16];
+  in.read(reinterpret_cast<char*>(start), sizeof start);
+  const std::size_t size = std::size_t(in.gcount());
+  if (size == 0) {
+    *why = "not a picture: the file is empty";
+    return false;
+  }
+  *format = SniffFormat(start, size);
+  if (*format == PictureFormat::None) {
+    *why = "not a picture";
+    return false;
+  }
+  if (*format == PictureFormat::Unread) {
+    *why = "not a picture the book reads (" + UnreadFormatName(start, size) + ")";
+    return false;
+  }
+  return true;
+}
+
 bool FitsWhole(long long width, long long height) {
   // Narrower than 1:1 or wider than 16:9.
   return width < height || width * 9 > height * 16;
@@ -99,17 +107,8 @@ bool DecodePagePicture(const std::string& file, const PageFit* like, RgbImage* p
                        std::string* why) {
   const OpenPicture opened(file);
   const std::string& path = opened.name();
-  std::vector<unsigned char> start;
-  if (!ReadStart(path, &start, why)) return false;
-  const PictureFormat format = SniffFormat(start.data(), start.size());
-  if (format == PictureFormat::None) {
-    *why = "not a picture";
-    return false;
-  }
-  if (format == PictureFormat::Unread) {
-    *why = "not a picture the book reads (" + UnreadFormatName(start.data(), start.size()) + ")";
-    return false;
-  }
+  PictureFormat format;
+  if (!SniffPicture(path, &format, why)) return false;
   const bool bmp = format == PictureFormat::Bmp;
   if (!bmp && !PrepareDecoders(why)) return false;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bookmaker/page_maker.h"
+#include "bookmaker/picture_format.h"
 
 namespace bookmaker {
 
@@ -25,6 +26,10 @@ struct PageFit {
 // Starts libvips for page reading, once per process: loaders blocked, no
 // operation cache, its warnings silent.
 bool PrepareDecoders(std::string* why);
+
+// The format of the picture file at path, from its first bytes; false with
+// the reason for a file that is no picture the maker reads.
+bool SniffPicture(const std::string& path, PictureFormat* format, std::string* why);
 
 // Reads path as a page. With like, the page is cut as like says where the
 // picture allows it; fit (when not null) tells how it was cut.

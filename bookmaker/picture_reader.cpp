@@ -93,7 +93,9 @@ bool Readable(const std::string& path, std::string* why) {
     *why = std::string("the picture cannot be opened: ") + std::strerror(errno);
     return false;
   }
-  return true;
+  // What is plainly no picture needs no child to say so.
+  PictureFormat format;
+  return SniffPicture(path, &format, why);
 }
 
 bool DecodeInChild(const std::function<std::string()>& work, RgbImage* page, PageFit* fit,

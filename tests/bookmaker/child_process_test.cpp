@@ -27,7 +27,10 @@ TEST(RunInChild, ACrashAHangOrAFloodEndsOnlyTheChild) {
       },
       20'000, 100, 0);
   EXPECT_EQ(crashed.end, ChildOutcome::End::Crashed);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (The address sanitizer catches the signal and exits instead.)
   EXPECT_EQ(crashed.signal, SIGSEGV);
+#endif
 
   const ChildOutcome hung = RunInChild(
       []() -> std::string {
@@ -42,6 +45,9 @@ TEST(RunInChild, ACrashAHangOrAFloodEndsOnlyTheChild) {
 }
 
 TEST(RunInChild, TheDataLimitStopsARunawayAllocation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own memory does not allow a data limit";
+#endif
   const ChildOutcome outcome = RunInChild(
       [] {
         std::string big;
@@ -49,9 +55,6 @@ TEST(RunInChild, TheDataLimitStopsARunawayAllocation) {
         return std::string("allocated");
       },
       20'000, 100, std::size_t(64) << 20);
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's own memory does not allow a data limit";
-#endif
   EXPECT_EQ(outcome.end, ChildOutcome::End::Crashed);
 }
 
