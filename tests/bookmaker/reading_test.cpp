@@ -174,6 +174,18 @@ TEST(ReadOutlinePicture, KeepsThePartOfThePictureItBelongsTo) {
   EXPECT_LT(darkest, 100);
 }
 
+TEST(ReadPagePicture, ReadsHeicAndAvif) {
+  for (const char* name : {"scene.heic", "scene.avif"}) {
+    SCOPED_TRACE(name);
+    RgbImage page;
+    std::string why;
+    ASSERT_TRUE(bookmaker::ReadPagePicture(Fixture(name), &page, &why)) << why;
+    // A red box in the middle of an orange to blue gradient.
+    EXPECT_TRUE(IsRed(At(page, kPageWidth / 2, kPageHeight / 2)));
+    EXPECT_GT(At(page, 5, 5).r, 150);
+  }
+}
+
 TEST(ReadPagePicture, ReadsPicturesWhateverTheirNames) {
   // libvips would take a name ending in "[...]" for load options.
   TempFolder folder;
