@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bookmaker/face_drawing.h"
+#include "bookmaker/in_process.h"
 #include "bookmaker/page_maker.h"
 #include "bookmaker/palette_png.h"
 #include "bookmaker/quantise.h"
@@ -125,8 +126,8 @@ bool WriteFace(const RgbImage& face, const std::string& path, std::string* why) 
 
 }  // namespace
 
-bool WriteButtonFaces(const RgbImage& firstPage, int book, const std::string& upPath,
-                      const std::string& downPath, std::string* why) {
+bool WriteButtonFacesInProcess(const RgbImage& firstPage, int book, const std::string& upPath,
+                               const std::string& downPath, std::string* why) {
   if (book < 1 || book > 10 || firstPage.width <= 0 || firstPage.height <= 0 ||
       firstPage.rgb.size() != std::size_t(firstPage.width) * firstPage.height * 3) {
     *why = "no picture for the faces of book " + std::to_string(book);
@@ -140,6 +141,16 @@ bool WriteButtonFaces(const RgbImage& firstPage, int book, const std::string& up
   Surface picture = SurfaceOf(small);
   return WriteFace(Face(picture.get(), small.width, small.height, book, false), upPath, why) &&
          WriteFace(Face(picture.get(), small.width, small.height, book, true), downPath, why);
+}
+
+bool WriteButtonFaces(const RgbImage& firstPage, int book, const std::string& upPath,
+                      const std::string& downPath, std::string* why) {
+  std::string answer;
+  return InChild(
+      [&](std::string*, std::string* reason) {
+        return WriteButtonFacesInProcess(firstPage, book, upPath, downPath, reason);
+      },
+      0, &answer, why);
 }
 
 }  // namespace bookmaker

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bookmaker/in_process.h"
 #include "bookmaker/outline.h"
 #include "bookmaker/palette_png.h"
 #include "bookmaker/quantise.h"
@@ -62,7 +63,8 @@ std::uint8_t NeutralIndex(std::uint8_t grey) {
 
 }  // namespace
 
-bool MakePage(const RgbImage& picture, const RgbImage* givenOutline, Page* page, std::string* why) {
+bool MakePageInProcess(const RgbImage& picture, const RgbImage* givenOutline, Page* page,
+                       std::string* why) {
   if (!IsPage(picture) || (givenOutline && !IsPage(*givenOutline))) {
     *why = "the picture is not the size of a page";
     return false;
@@ -81,6 +83,37 @@ bool MakePage(const RgbImage& picture, const RgbImage* givenOutline, Page* page,
   std::array<std::uint8_t, 256> index{};
   for (int v = 0; v < 256; ++v) index[std::size_t(v)] = NeutralIndex(std::uint8_t(v));
   for (std::size_t i = 0; i < greys.size(); ++i) page->outline[i] = index[greys[i]];
+  return true;
+}
+
+bool MakePage(const RgbImage& picture, const RgbImage* givenOutline, Page* page, std::string* why) {
+  // The palette's size, the palette, the colour page, the outline page.
+  const std::size_t pixels = std::size_t(kPageWidth) * kPageHeight;
+  std::string answer;
+  const bool made = InChild(
+      [&](std::string* out, std::string* reason) {
+        Page p;
+        if (!MakePageInProcess(picture, givenOutline, &p, reason)) return false;
+        out->push_back(char(p.palette.size() - 1));
+        for (const Rgb& c : p.palette) out->append({char(c.r), char(c.g), char(c.b)});
+        out->append(p.colour.begin(), p.colour.end());
+        out->append(p.outline.begin(), p.outline.end());
+        return true;
+      },
+      1 + 256 * 3 + 2 * pixels, &answer, why);
+  if (!made) return false;
+  const std::size_t colours = answer.empty() ? 0 : std::size_t(std::uint8_t(answer[0])) + 1;
+  if (answer.size() != 1 + colours * 3 + 2 * pixels) {
+    *why = "the page maker gave a wrong answer";
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.data()) + 1;
+  page->palette.clear();
+  for (std::size_t i = 0; i < colours; ++i)
+    page->palette.push_back(Rgb{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+  bytes += colours * 3;
+  page->colour.assign(bytes, bytes + pixels);
+  page->outline.assign(bytes + pixels, bytes + 2 * pixels);
   return true;
 }
 

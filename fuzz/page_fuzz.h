@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bookmaker/in_process.h"
 #include "bookmaker/page_maker.h"
 #include "bookmaker/picture_decode.h"
 
@@ -22,7 +23,7 @@ inline bool MakePageFrom(const std::uint8_t* data, std::size_t size, const std::
   std::string why;
   if (!bookmaker::DecodePagePicture(path, nullptr, &picture, nullptr, &why)) return false;
   bookmaker::Page page;
-  return bookmaker::MakePage(picture, nullptr, &page, &why);
+  return bookmaker::MakePageInProcess(picture, nullptr, &page, &why);
 }
 
 }  // namespace fuzz
