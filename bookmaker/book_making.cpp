@@ -22,7 +22,8 @@ MadeResult MakeBookInto(const BookFolder& book, const std::string& folder,
     }
     bool withOutline = false;
     if (source.hasOutline) {
-      withOutline = ReadPagePicture(book.path + "/" + source.outline.name, &outline, &why);
+      withOutline = ReadOutlinePicture(book.path + "/" + source.outline.name,
+                                       book.path + "/" + source.picture.name, &outline, &why);
       if (!withOutline) {
         result.problems.push_back(
             {ProblemKind::Unreadable, book.name + "/" + source.outline.name,

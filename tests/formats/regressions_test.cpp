@@ -41,7 +41,8 @@ TEST(Regressions, EveryInputThatEverFailedRunsClean) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name != "README.md") names.push_back(name);
+    // The book maker's page harness has its own replay, in its tests.
+    if (name != "README.md" && !name.starts_with("page-")) names.push_back(name);
   }
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {

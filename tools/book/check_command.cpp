@@ -28,7 +28,8 @@ void CheckBook(const bookmaker::BookFolder& book, std::vector<Problem>* problems
     }
     std::string line = "  page " + std::to_string(lines.size() + 1) + ": " + page.picture.name;
     if (page.hasOutline) {
-      if (bookmaker::ReadPagePicture(book.path + "/" + page.outline.name, &picture, &why)) {
+      if (bookmaker::ReadOutlinePicture(book.path + "/" + page.outline.name,
+                                        book.path + "/" + page.picture.name, &picture, &why)) {
         line += " (its outline: " + page.outline.name + ")";
       } else {
         problems->push_back({ProblemKind::Unreadable, book.name + "/" + page.outline.name,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookmaker/palette_png.h"
 #include "tools/content-gen/sources.h"
 
 namespace content {
@@ -39,9 +40,7 @@ class Canvas {
 };
 
 // Writes an 8-bit palette PNG through the program's own picture writer.
-bool WritePalettePng(const std::string& path, int width, int height,
-                     const std::vector<std::uint8_t>& pixels, const std::vector<Rgb>& palette,
-                     std::string* error);
+using bookmaker::WritePalettePng;
 
 // Writes an 8-bit palette PNG as small as it can: only the colours it uses in
 // its palette, the strongest compression, the smaller of a few encodings.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bookmaker/face_drawing.h"
 #include "tools/content-gen/draw.h"
 #include "tools/content-gen/picture_out.h"
 
@@ -135,21 +136,21 @@ std::vector<std::uint8_t> Splash(const PictureSources& src, int level) {
 }
 
 std::vector<std::uint8_t> BookButton(const PictureSources& src, const Book& book, bool down) {
-  Canvas c(50, 42);
+  Canvas c(bookmaker::kFaceWidth, bookmaker::kFaceHeight);
   Pen pen(c.cr(), *src.stage, true, 1.5);
-  FillAll(pen, 50, 42, "frame");
-  const double d = down ? 1 : 0;
-  pen.RoundRect(1.5 + d, 1.5 + d, 46, 38, 7);
-  pen.Shape(down ? "yellow" : kBookColours[book.number - 1]);
-  cairo_save(c.cr());
-  cairo_translate(c.cr(), 3 + d, 5 + d);
-  cairo_scale(c.cr(), 0.16, 0.16);
-  DrawSubject(pen, book.icon);
-  cairo_restore(c.cr());
-  pen.Circle(38 + d, 28 + d, 8.5);
-  pen.Shape("white", 0.8);
-  DrawTitleText(pen, std::to_string(book.number), 38 + d, 28 + d, book.number == 10 ? 10 : 12,
-                "ink", 0);
+  const bookmaker::FaceColours colours{pen.ColourOf("frame"), pen.ColourOf("ink"),
+                                       pen.ColourOf("white"), pen.ColourOf("yellow")};
+  const double d = bookmaker::PressOffset(down);
+  bookmaker::DrawFace(
+      c.cr(), colours, book.number, down,
+      [&](cairo_t*) { pen.Fill(down ? "yellow" : kBookColours[book.number - 1]); },
+      [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 3 + d, 5 + d);
+        cairo_scale(cr, 0.16, 0.16);
+        DrawSubject(pen, book.icon);
+        cairo_restore(cr);
+      });
   return c.MapTo(ExpandPalette(*src.stage));
 }
 

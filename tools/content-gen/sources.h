@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bookmaker/page_maker.h"
+
 namespace content {
 
 struct Page {
@@ -23,10 +25,8 @@ struct Book {
   std::vector<Page> pages;
 };
 
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
+// The colours of the default content and of a parent's books are one type.
+using Rgb = bookmaker::Rgb;
 
 struct NamedColour {
   std::string name;
