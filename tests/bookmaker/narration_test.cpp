@@ -154,7 +154,7 @@ TEST(Narration, WhatCannotBeHeardIsReportedInPlainWords) {
   // Eleven minutes: a song, not a page's reading.
   ASSERT_TRUE(WriteSound(dir + "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1,
                          std::vector<float>(8000 * 660, 0.25f)));
-  const std::string ogg = ReadBytes(dir + "whole.ogg"), flac = ReadBytes(dir + "whole.flac");
+  const std::string ogg = ReadFileAsString(dir + "whole.ogg"), flac = ReadFileAsString(dir + "whole.flac");
   // A phone's voice memo: an MPEG-4 file.
   const std::string m4a = std::string(
                               "\0\0\0\x20"
@@ -222,7 +222,7 @@ TEST(Narration, OnlyAChangedSentenceOrRecordingIsMadeAgain) {
     std::string why;
     EXPECT_EQ(MakeNarration(source, cache, tmp.path() + "/" + out, &why), NarrationOutcome::Made)
         << why;
-    return ReadBytes(tmp.path() + "/" + out);
+    return ReadFileAsString(tmp.path() + "/" + out);
   };
   auto writeRecording = [&](double pitchHz) {
     ASSERT_TRUE(WriteSound(recording, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
@@ -276,12 +276,12 @@ TEST(Narration, AKeptNarrationCutShortIsMadeAgain) {
             NarrationOutcome::Made);
   ASSERT_EQ(CountFiles(cache), 1u);
   const std::string kept = OnlyFile(cache);
-  const std::string whole = ReadBytes(kept);
+  const std::string whole = ReadFileAsString(kept);
   WriteBytes(kept, whole.substr(0, whole.size() / 2));  // as after a crash
   ASSERT_EQ(MakeNarration({recording, ""}, cache, tmp.path() + "/b.wav", &why),
             NarrationOutcome::Made);
-  EXPECT_EQ(ReadBytes(tmp.path() + "/b.wav"), whole);
-  EXPECT_EQ(ReadBytes(kept), whole);
+  EXPECT_EQ(ReadFileAsString(tmp.path() + "/b.wav"), whole);
+  EXPECT_EQ(ReadFileAsString(kept), whole);
 }
 
 TEST(Narration, KeptNarrationsLongUnusedAndLeftOversAreRemoved) {
