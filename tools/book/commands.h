@@ -13,5 +13,8 @@ int RunFolder();
 int RunMake(const std::string& installed);
 // Lists each book folder with its pages, and every problem.
 int RunCheck();
+// Opens the window that records the parent reading book's pages (0: the
+// parent chooses the book).
+int RunRecord(int book);
 
 }  // namespace book_tool
