@@ -6,9 +6,12 @@
 # without a book named it shows the books to choose from.
 source "$(dirname "$0")/lib.sh"
 : "${RECORD_DRIVER:?the path of the test driver of the record window}"
+: "${PIPPALEE_BOOK:?the path of pippalee-book}"
 start_display
 
-BOOKS="$WORK/books"
+# The parent's books folder in a home of the test's own.
+USER_HOME="$WORK/home"
+BOOKS="$USER_HOME/Pictures/Pippalee"
 TRIP="$BOOKS/3 Our trip"
 mkdir -p "$TRIP" "$BOOKS/7 Grandma"
 # Pictures the page's size, in solid colours: red above blue tells the
@@ -32,7 +35,8 @@ signal_bytes=$(stat -c %s "$SIGNAL")
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$MIC" SDL_DISKAUDIOFILE="$SPEAKER"
 
 start_recorder() {
-  "$RECORD_DRIVER" "$BOOKS" "$@" >"$OUT/book.log" 2>&1 &
+  env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME HOME="$USER_HOME" \
+    "$PIPPALEE_BOOK" record "$@" >"$OUT/book.log" 2>&1 &
   REC_PID=$!
   PIDS+=("$REC_PID")
 }

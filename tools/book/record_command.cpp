@@ -45,7 +45,9 @@ std::string ReadSentence(const std::string& path) {
 bookmaker::RecordBook ToRecordBook(const bookmaker::BookFolder& folder) {
   bookmaker::RecordBook book;
   book.number = folder.number;
-  book.name = folder.name;
+  // The window shows the number itself.
+  const std::size_t rest = folder.name.find_first_not_of("0123456789 ");
+  book.name = rest == std::string::npos ? folder.name : folder.name.substr(rest);
   for (const bookmaker::PagePicture& picture : folder.pages) {
     bookmaker::RecordPage page;
     const std::string stem = Stem(picture.picture.name);
