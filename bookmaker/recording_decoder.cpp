@@ -3,19 +3,16 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+
+#include "bookmaker/child_process.h"
 
 namespace bookmaker {
 namespace {
@@ -105,70 +102,6 @@ bool DecodeHere(const std::string& bytes, Samples* out, std::string* why) {
   return true;
 }
 
-bool WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = write(fd, p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    n -= std::size_t(put);
-  }
-  return true;
-}
-
-// The child's answer: 'S' and the samples, or 'E' and the reason, each after
-// its length in bytes.
-[[noreturn]] void AnswerAndExit(int fd, const std::string& bytes) {
-  Samples samples;
-  std::string why;
-  const bool ok = DecodeHere(bytes, &samples, &why);
-  const char kind = ok ? 'S' : 'E';
-  const char* payload = ok ? reinterpret_cast<const char*>(samples.data()) : why.data();
-  const std::uint64_t length = ok ? samples.size() * 2 : why.size();
-  const bool sent = WriteAll(fd, &kind, 1) &&
-                    WriteAll(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
-                    WriteAll(fd, payload, length);
-  _exit(sent ? 0 : 1);
-}
-
-// ---- In the caller's process ----
-
-// Reads the child's whole answer; false when it takes longer than the limit
-// or grows past what any answer can be.
-bool ReadAnswer(int fd, std::string* answer, std::string* why) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDecodeSeconds);
-  const std::size_t largest = 1 + sizeof(std::uint64_t) + kLongestSamples * 2;
-  char buffer[65536];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      *why = "damaged: the sound decoder did not finish within a minute";
-      return false;
-    }
-    pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, int(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;  // the deadline is checked above
-    if (ready < 0) {
-      *why = std::string("the sound decoder cannot be heard: ") + std::strerror(errno);
-      return false;
-    }
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *why = std::string("the sound decoder cannot be heard: ") + std::strerror(errno);
-      return false;
-    }
-    if (got == 0) return true;
-    answer->append(buffer, std::size_t(got));
-    if (answer->size() > largest) {
-      *why = kTooLong;
-      return false;
-    }
-  }
-}
-
 }  // namespace
 
 RecordingFormat SniffRecording(std::string_view head) {
@@ -206,57 +139,52 @@ bool DecodeRecording(const std::string& bytes, Samples* out, std::string* why) {
     *why = kTooLong;
     return false;
   }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    *why = std::string("the sound decoder cannot start: ") + std::strerror(errno);
-    return false;
+  // The child's answer: 'S' and the samples, or 'E' and the reason.
+  const ChildOutcome child = RunInChild(
+      [&] {
+        // Decoders chatter on the terminal about the files they read.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+          dup2(quiet, 1);
+          dup2(quiet, 2);
+        }
+        LimitMemory();
+        Samples samples;
+        std::string reason;
+        if (!DecodeHere(bytes, &samples, &reason)) return "E" + reason;
+        return "S" + std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+      },
+      kDecodeSeconds * 1000, 1 + kLongestSamples * 2, 0);
+  switch (child.end) {
+    case ChildOutcome::End::Finished:
+      break;
+    case ChildOutcome::End::Crashed:
+      *why = child.signal ? "damaged: the sound decoder crashed on it (signal " +
+                                std::to_string(child.signal) + ")"
+                          : "damaged: the sound decoder stopped without an answer";
+      return false;
+    case ChildOutcome::End::TimedOut:
+      *why = "damaged: the sound decoder did not finish within a minute";
+      return false;
+    case ChildOutcome::End::TooMuchOutput:
+      *why = kTooLong;
+      return false;
+    case ChildOutcome::End::NotStarted:
+      *why = "the sound decoder cannot start: " + child.error;
+      return false;
   }
-  const pid_t pid = fork();
-  if (pid < 0) {
-    *why = std::string("the sound decoder cannot start: ") + std::strerror(errno);
-    close(fds[0]);
-    close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    // Decoders chatter on the terminal about the files they read.
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) {
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-    }
-    LimitMemory();
-    AnswerAndExit(fds[1], bytes);
-  }
-  close(fds[1]);
-  std::string answer;
-  const bool heard = ReadAnswer(fds[0], &answer, why);
-  close(fds[0]);
-  if (!heard) kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!heard) return false;
-  std::uint64_t length = 0;
-  if (answer.size() < 1 + sizeof length) {
-    *why = WIFSIGNALED(status) ? "damaged: the sound decoder crashed on it (signal " +
-                                     std::to_string(WTERMSIG(status)) + ")"
-                               : "damaged: the sound decoder stopped without an answer";
-    return false;
-  }
-  std::memcpy(&length, answer.data() + 1, sizeof length);
-  const std::string_view payload = std::string_view(answer).substr(1 + sizeof length);
-  if (payload.size() != length || (answer[0] == 'S' && length % 2 != 0)) {
+  const std::string& answer = child.output;
+  if (answer.empty() || (answer[0] != 'S' && answer[0] != 'E') ||
+      (answer[0] == 'S' && (answer.size() - 1) % 2 != 0)) {
     *why = "damaged: the sound decoder gave a broken answer";
     return false;
   }
-  if (answer[0] != 'S') {
-    *why = std::string(payload);
+  if (answer[0] == 'E') {
+    *why = answer.substr(1);
     return false;
   }
-  out->resize(length / 2);
-  std::memcpy(out->data(), payload.data(), length);
+  out->resize((answer.size() - 1) / 2);
+  std::memcpy(out->data(), answer.data() + 1, answer.size() - 1);
   return true;
 }
 

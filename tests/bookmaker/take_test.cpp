@@ -19,7 +19,7 @@ namespace {
 
 using bookmaker::Samples;
 using bookmaker::TakeVerdict;
-using bookmaker_test::ReadBytes;
+using bookmaker_test::ReadFileAsString;
 using bookmaker_test::TempDir;
 using bookmaker_test::WriteBytes;
 
@@ -103,7 +103,7 @@ class FileSizeLimit {
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    files[e.path().filename()] = e.is_directory() ? "<folder>" : ReadBytes(e.path());
+    files[e.path().filename()] = e.is_directory() ? "<folder>" : ReadFileAsString(e.path());
   }
   return files;
 }
