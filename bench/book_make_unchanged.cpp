@@ -1,7 +1,7 @@
 // pippalee-book make when nothing changed, as at every start of the book
-// from the menu: ten books of 99 pictures each, all made already, composed
-// with the generated content. The whole command is timed, process start
-// included (goal: 0.2 s).
+// from the menu: ten books of 99 pictures each, every page with its sentence
+// and its recording, all made already, composed with the generated content. The whole command is
+// timed, process start included (goal: 0.2 s).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bookmaker/book_files.h"
 #include "bookmaker/books_folder.h"
@@ -40,15 +41,22 @@ struct Home {
       std::filesystem::create_directories(folder);
       for (int page = 1; page <= bookmaker::kMaxPages; ++page) {
         std::ofstream(folder + "/" + std::to_string(page) + ".jpg") << "a picture";
+        std::ofstream(folder + "/" + std::to_string(page) + ".txt") << "A sentence.";
+        std::ofstream(folder + "/" + std::to_string(page) + ".wav") << "a recording";
       }
       const bookmaker::BooksFolderScan scan = bookmaker::ScanBooksFolder(books);
       std::string made, why;
       bookmaker::NewMadeFolder(bookmaker::MakerCacheFolder(user) + "/books", number, &made, &why);
+      std::vector<int> narrations;
       for (const std::string& file : bookmaker::MadeFileNames(number, bookmaker::kMaxPages)) {
         std::ofstream(made + "/" + file) << "a page";
       }
+      for (int page = 1; page <= bookmaker::kMaxPages; ++page) {
+        std::ofstream(made + "/" + bookmaker::NarrationFileName(number, page)) << "a narration";
+        narrations.push_back(page);
+      }
       bookmaker::RecordMadeBook(made, bookmaker::BookFingerprint(scan.books.back()),
-                                bookmaker::kMaxPages, &why);
+                                bookmaker::kMaxPages, narrations, &why);
     }
   }
   ~Home() { std::filesystem::remove_all(root); }

@@ -31,6 +31,12 @@ std::string PageFileName(int book, int page, char kind) {
   return name;
 }
 
+std::string NarrationFileName(int book, int page) {
+  char name[32];
+  std::snprintf(name, sizeof name, "B%02d_%02d.wav", book, page);
+  return name;
+}
+
 std::string UpFaceName(int book) { return Printed("But%02du.png", book); }
 std::string PressedFaceName(int book) { return Printed("But%02dD.png", book); }
 

@@ -15,7 +15,11 @@ std::string PageFileName(int book, int page, char kind);
 // "But03u.png" and "But03D.png".
 std::string UpFaceName(int book);
 std::string PressedFaceName(int book);
-// Every file a made book of that many pages holds: its pages, then its faces.
+// "B03_01.wav": the page's narration, in the content's wave folder; the book
+// plays its click for a page without one.
+std::string NarrationFileName(int book, int page);
+// Every file a made book of that many pages holds: its pages, then its faces
+// (and the narrations of the pages that have one).
 std::vector<std::string> MadeFileNames(int book, int pages);
 // An installed picture of book (its pages and its two faces), by name without
 // regard to case.

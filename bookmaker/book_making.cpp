@@ -1,12 +1,56 @@
 #include "bookmaker/book_making.h"
 
 #include "bookmaker/book_files.h"
+#include "bookmaker/narration.h"
 #include "bookmaker/page_maker.h"
 
 namespace bookmaker {
 
+namespace {
+
+// Makes the narration of page number at out: from the page's recording, else
+// from its sentence; what cannot be heard is named in the result's problems.
+// False (with the result's failure) only when the narration cannot be written.
+bool MakePageNarration(const BookFolder& book, const PagePicture& source, int number,
+                       const std::string& out, const std::string& narrationCache,
+                       MadeResult* result) {
+  const struct {
+    const FileInfo& file;
+    bool recording;
+  } sources[] = {{source.recording, true}, {source.text, false}};
+  std::vector<Problem> unheard;
+  const auto report = [&](const std::string& outcome) {
+    for (Problem& p : unheard) result->problems.push_back({p.kind, p.subject, p.text + outcome});
+  };
+  for (const auto& s : sources) {
+    if (s.file.name.empty()) continue;
+    const std::string path = book.path + "/" + s.file.name;
+    std::string why;
+    const NarrationOutcome outcome =
+        MakeNarration(s.recording ? NarrationSource{path, ""} : NarrationSource{"", path},
+                      narrationCache, out, &why);
+    if (outcome == NarrationOutcome::Made) {
+      result->narrations.push_back(number);
+      report("; the page's sentence is spoken instead");
+      return true;
+    }
+    if (outcome == NarrationOutcome::Unwritable) {
+      result->failure = "page " + std::to_string(number) + "'s narration " + why;
+      return false;
+    }
+    if (outcome == NarrationOutcome::Failed) {
+      unheard.push_back({ProblemKind::Unheard, book.name + "/" + s.file.name,
+                         (s.recording ? "cannot be heard: " : "cannot be spoken: ") + why});
+    }
+  }
+  report("; page " + std::to_string(number) + " has no narration");
+  return true;
+}
+
+}  // namespace
+
 MadeResult MakeBookInto(const BookFolder& book, const std::string& folder,
-                        const MakingProgress& progress) {
+                        const std::string& narrationCache, const MakingProgress& progress) {
   MadeResult result;
   RgbImage firstPage;
   const int pictures = static_cast<int>(book.pages.size());
@@ -40,6 +84,11 @@ MadeResult MakeBookInto(const BookFolder& book, const std::string& folder,
     if (!WritePage(page, folder + "/" + PageFileName(book.number, number, 'b'),
                    folder + "/" + PageFileName(book.number, number, 'c'), &why)) {
       result.failure = "page " + std::to_string(number) + " cannot be written: " + why;
+      return result;
+    }
+    if (!MakePageNarration(book, source, number,
+                           folder + "/" + NarrationFileName(book.number, number), narrationCache,
+                           &result)) {
       return result;
     }
     if (result.pages == 0) firstPage = std::move(picture);

@@ -10,6 +10,7 @@
 
 #include "bookmaker/book_files.h"
 #include "bookmaker/natural_order.h"
+#include "bookmaker/recording_decoder.h"
 
 namespace bookmaker {
 
@@ -102,6 +103,10 @@ void ScanBook(BookFolder* book, std::vector<Problem>* problems) {
       pictures.push_back(&entry);
     } else if (OneOf(Extension(entry.name), kCompanionExtensions)) {
       companions.push_back(&entry);
+    } else if (IsOtherSoundName(entry.name)) {
+      problems->push_back({ProblemKind::OtherSoundFormat, subject(entry.name),
+                           "is a recording in a format the book cannot read (." +
+                               Extension(entry.name) + "): " + RecordingFormatsAdvice()});
     } else {
       problems->push_back({ProblemKind::NotAPicture, subject(entry.name), "is not a picture"});
     }
@@ -150,11 +155,26 @@ void ScanBook(BookFolder* book, std::vector<Problem>* problems) {
     book->pages.push_back(page);
   }
   for (const Entry* c : companions) {
-    if (byStem.count(LowerCase(Stem(c->name)))) {
-      book->companions.push_back(InfoOf(*c));
-    } else {
+    if (!byStem.count(LowerCase(Stem(c->name)))) {
       problems->push_back({ProblemKind::NotAPicture, subject(c->name),
                            "is not a picture, and no picture of the same name lies beside it"});
+      continue;
+    }
+    book->companions.push_back(InfoOf(*c));
+    // Beside every page of that name ("1.jpg" and "1.png" share "1.txt").
+    const bool isText = Extension(c->name) == "txt";
+    bool reported = false;
+    for (PagePicture& page : book->pages) {
+      if (LowerCase(Stem(page.picture.name)) != LowerCase(Stem(c->name))) continue;
+      FileInfo& slot = isText ? page.text : page.recording;
+      if (slot.name.empty()) {
+        slot = InfoOf(*c);
+      } else if (!reported) {
+        reported = true;
+        problems->push_back({ProblemKind::SecondCompanion, subject(c->name),
+                             "is not used: " + slot.name + " is that page's " +
+                                 (isText ? "sentence" : "recording")});
+      }
     }
   }
 }

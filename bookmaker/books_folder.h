@@ -18,12 +18,15 @@ struct FileInfo {
   std::int64_t modifiedNs = 0;
 };
 
-// A page's picture, with the outline drawn for it ("NAME outline.EXT") when
-// there is one.
+// A page's picture, with what lies beside it under the picture's name: the
+// outline drawn for it ("NAME outline.EXT"), its sentence ("NAME.txt") and
+// the parent's reading of it ("NAME.wav", or .ogg, .flac, .mp3, .opus).
 struct PagePicture {
   FileInfo picture;
   bool hasOutline = false;
   FileInfo outline;
+  FileInfo text;       // name empty when there is none
+  FileInfo recording;  // name empty when there is none
 };
 
 struct BookFolder {
@@ -31,7 +34,7 @@ struct BookFolder {
   std::string name;  // the folder's name
   std::string path;
   std::vector<PagePicture> pages;    // the first 99 pictures, in natural order
-  std::vector<FileInfo> companions;  // text and sound files beside pictures
+  std::vector<FileInfo> companions;  // text and sound files beside pictures, pages' or not
 };
 
 enum class ProblemKind {
@@ -43,6 +46,9 @@ enum class ProblemKind {
   NotAFile,          // a folder, a device, a pipe inside a book
   CannotOpen,        // a folder that cannot be listed, a link that leads nowhere
   SecondOutline,     // an outline for a picture that has one already
+  SecondCompanion,   // a second sentence or recording for a page that has one
+  OtherSoundFormat,  // a sound file in a format the maker does not read (".m4a")
+  Unheard,           // a recording or sentence that cannot be the page's narration
   Unreadable,        // a picture that cannot be read (found when read)
   NoPages,           // a book folder without a readable picture
 };

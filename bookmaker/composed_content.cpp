@@ -111,9 +111,21 @@ bool PlanComposition(const std::string& installed, const std::vector<Replacement
     }
   }
 
-  // A replaced book's installed story must not play over the parent's pictures.
+  // A replaced book's installed story must not play over the parent's
+  // pictures; its own narrations, where it has any, take their place.
+  const bool narrated = std::any_of(replacements.begin(), replacements.end(), [](const auto& r) {
+    return r.pages > 0 && !r.narrations.empty();
+  });
+  if (waveName.empty() && narrated && !lowerPaths.count("wave")) waveName = "wave";
   if (!waveName.empty()) {
     AddOnce(composition, &lowerPaths, waveName, "");
+    for (const Replacement& r : replacements) {
+      if (r.pages <= 0) continue;
+      for (int page : r.narrations) {
+        const std::string name = NarrationFileName(r.book, page);
+        AddOnce(composition, &lowerPaths, waveName + "/" + name, r.folder + "/" + name);
+      }
+    }
     for (const std::string& name : VisibleNames(installed + "/" + waveName)) {
       bool ofReplacedBook = false;
       for (int book = 1; book <= kBooks; ++book) {

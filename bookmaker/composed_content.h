@@ -1,7 +1,8 @@
 // The content folder a book runs in when a parent has books of their own: the
 // installed content by links, with each replaced book's pictures and
 // narrations left out and its made pictures linked in their place, each under
-// the installed file's own name.
+// the installed file's own name, and its made narrations under the names the
+// book plays ("wave/B03_01.wav").
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ struct Replacement {
   int book = 0;
   std::string folder;  // the made folder
   int pages = 0;
+  std::vector<int> narrations;  // the pages with a narration in the made folder
 };
 
 // The composition of installed (an absolute path) with the replacements.

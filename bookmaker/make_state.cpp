@@ -55,6 +55,36 @@ bool ReadSmallFile(const std::string& path, std::string* text) {
 
 std::string PagesLine(int pages) { return "pages " + std::to_string(pages) + "\n"; }
 
+const std::string kNarrationsWord = "narrations";
+
+std::string NarrationsLine(const std::vector<int>& narrations) {
+  std::string line = kNarrationsWord;
+  for (int page : narrations) line += " " + std::to_string(page);
+  return line + "\n";
+}
+
+// The pages a record's narrations line names, each once, in order, within
+// pages; false when the line is not one.
+bool ParseNarrations(const std::string& line, int pages, std::vector<int>* narrations) {
+  if (line.compare(0, kNarrationsWord.size(), kNarrationsWord) != 0) return false;
+  narrations->clear();
+  std::size_t at = kNarrationsWord.size();
+  while (at < line.size() && line[at] == ' ') {
+    int page = 0;
+    std::size_t digits = 0;
+    for (++at; at < line.size() && line[at] >= '0' && line[at] <= '9' && digits < 3; ++at) {
+      page = page * 10 + (line[at] - '0');
+      ++digits;
+    }
+    if (digits == 0 || page < 1 || page > pages ||
+        (!narrations->empty() && page <= narrations->back())) {
+      return false;
+    }
+    narrations->push_back(page);
+  }
+  return at + 1 == line.size() && line[at] == '\n';
+}
+
 // The page count of a record's last line, -1 when it is not one.
 int PagesOf(const std::string& line) {
   for (int pages = 0; pages <= kMaxPages; ++pages) {
@@ -95,6 +125,8 @@ std::string BookFingerprint(const BookFolder& book) {
   for (const PagePicture& page : book.pages) {
     text += FileLine("picture", page.picture);
     if (page.hasOutline) text += FileLine("outline", page.outline);
+    if (!page.text.name.empty()) text += FileLine("text", page.text);
+    if (!page.recording.name.empty()) text += FileLine("recording", page.recording);
   }
   return text;
 }
@@ -110,29 +142,46 @@ int BookNumberOfMadeFolder(const std::string& name) {
 
 namespace {
 
-// Reads folder's record into fingerprint and pages when the folder is a
-// finished made folder of book number.
-bool ReadRecord(const std::string& folder, int number, std::string* fingerprint, int* pages) {
+// The start of the line that ends just before end in text.
+std::size_t LineStart(const std::string& text, std::size_t end) {
+  if (end < 2) return 0;
+  const auto newline = text.rfind('\n', end - 2);
+  return newline == std::string::npos ? 0 : newline + 1;
+}
+
+// Reads folder's record into fingerprint, pages and narrations when the
+// folder is a finished made folder of book number, with all its files.
+bool ReadRecord(const std::string& folder, int number, std::string* fingerprint, int* pages,
+                std::vector<int>* narrations) {
   std::string record;
   if (!ReadSmallFile(folder + "/" + kMadeRecord, &record) || record.empty() ||
       record.back() != '\n') {
     return false;
   }
-  const auto lastLine = record.rfind('\n', record.size() - 2);
-  const std::size_t split = lastLine == std::string::npos ? 0 : lastLine + 1;
+  std::size_t split = LineStart(record, record.size());
   *pages = PagesOf(record.substr(split));
+  if (*pages < 0) return false;
+  // A record of an earlier maker has no narrations line.
+  narrations->clear();
+  const std::size_t narrationsStart = LineStart(record, split);
+  const std::string narrationsLine = record.substr(narrationsStart, split - narrationsStart);
+  if (narrationsLine.compare(0, kNarrationsWord.size(), kNarrationsWord) == 0) {
+    if (!ParseNarrations(narrationsLine, *pages, narrations)) return false;
+    split = narrationsStart;
+  }
   *fingerprint = record.substr(0, split);
-  return *pages >= 0 && AllFilesThere(folder, MadeFileNames(number, *pages));
+  std::vector<std::string> files = MadeFileNames(number, *pages);
+  for (int page : *narrations) files.push_back(NarrationFileName(number, page));
+  return AllFilesThere(folder, files);
 }
 
 }  // namespace
 
 bool ReadMadeBook(const std::string& folder, int number, MadeBook* made) {
   std::string fingerprint;
-  int pages = 0;
-  if (!ReadRecord(folder, number, &fingerprint, &pages)) return false;
-  made->folder = folder;
-  made->pages = pages;
+  MadeBook read{folder, 0, {}};
+  if (!ReadRecord(folder, number, &fingerprint, &read.pages, &read.narrations)) return false;
+  *made = std::move(read);
   return true;
 }
 
@@ -147,12 +196,11 @@ bool FindMadeBook(const std::string& madeRoot, int number, const std::string& fi
   closedir(dir);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const std::string folder = madeRoot + "/" + name;
+    MadeBook read{madeRoot + "/" + name, 0, {}};
     std::string recorded;
-    int pages = 0;
-    if (ReadRecord(folder, number, &recorded, &pages) && recorded == fingerprint) {
-      made->folder = folder;
-      made->pages = pages;
+    if (ReadRecord(read.folder, number, &recorded, &read.pages, &read.narrations) &&
+        recorded == fingerprint) {
+      *made = std::move(read);
       return true;
     }
   }
@@ -174,10 +222,12 @@ bool NewMadeFolder(const std::string& madeRoot, int number, std::string* folder,
 }
 
 bool RecordMadeBook(const std::string& folder, const std::string& fingerprint, int pages,
-                    std::string* why) {
+                    const std::vector<int>& narrations, std::string* why) {
   const std::string path = folder + "/" + kMadeRecord;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  bool written = fd >= 0 && WriteAll(fd, fingerprint + PagesLine(pages)) && fsync(fd) == 0;
+  bool written = fd >= 0 &&
+                 WriteAll(fd, fingerprint + NarrationsLine(narrations) + PagesLine(pages)) &&
+                 fsync(fd) == 0;
   const int error = errno;
   if (fd >= 0) written = close(fd) == 0 && written;
   // The pages and the record reach the disk before anything points at them.

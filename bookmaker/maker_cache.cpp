@@ -142,6 +142,7 @@ void MakerCache::Clear() const {
   if (!CurrentSet().empty()) unlink(ContentPath().c_str());
   RemoveTree(SetsRoot());
   RemoveTree(MadeRoot());
+  RemoveTree(NarrationsRoot());
 }
 
 }  // namespace bookmaker

@@ -2,6 +2,7 @@
 //   content    a link to the composed set the book runs in
 //   sets/      composed sets; only the one content names is in use
 //   books/     made books, one folder each (see make_state.h)
+//   narrations/  made narrations by content (see narration.h)
 //   make.lock  held by the one maker at work
 // A set is never changed once made: the book's folder changes only by the
 // content link turning, at once, to another whole set.
@@ -22,6 +23,7 @@ class MakerCache {
   std::string ContentPath() const { return root_ + "/content"; }
   std::string MadeRoot() const { return root_ + "/books"; }
   std::string SetsRoot() const { return root_ + "/sets"; }
+  std::string NarrationsRoot() const { return root_ + "/narrations"; }
 
   // Creates the cache folder where it is missing, and waits for the lock.
   // The lock is held until Unlock or the end of the process.
@@ -35,7 +37,7 @@ class MakerCache {
   // Removes every set but the current one, and every made folder that is
   // neither in keep nor used by the current set.
   void Tidy(const std::set<std::string>& keep) const;
-  // Removes the content link, the sets and the made books.
+  // Removes the content link, the sets, the made books and narrations.
   void Clear() const;
 
  private:

@@ -156,7 +156,7 @@ NarrationOutcome Deliver(const std::string& key, const std::string& cacheDir,
   if (cacheUsable && IsWholeWave(kept)) {
     if (!Replace(outPath, copyKept)) {
       *why = "cannot be written: " + outPath;
-      return NarrationOutcome::Failed;
+      return NarrationOutcome::Unwritable;
     }
     // Marks it used, so that it is kept.
     fs::last_write_time(kept, fs::file_time_type::clock::now(), ec);
@@ -171,7 +171,7 @@ NarrationOutcome Deliver(const std::string& key, const std::string& cacheDir,
   // Without a cache the narration is still made, only not kept.
   if (!(keptNow ? Replace(outPath, copyKept) : Replace(outPath, writeSamples))) {
     *why = "cannot be written: " + outPath;
-    return NarrationOutcome::Failed;
+    return NarrationOutcome::Unwritable;
   }
   return NarrationOutcome::Made;
 }
@@ -219,25 +219,42 @@ bool RecordingAsNarration(const std::string& bytes, Samples* samples, std::strin
   return true;
 }
 
-NarrationOutcome FromRecording(const std::string& path, const std::string& cacheDir,
-                               const std::string& outPath, std::string* why) {
+// The bytes of a recording file in a format the maker reads, by its name and
+// its content; false with a plain reason.
+bool ReadRecordingFile(const std::string& path, std::string* bytes, std::string* why) {
   if (!IsRecordingName(path)) {
     const std::string ext = Extension(path);
     *why = (ext.empty() ? std::string("a sound file without a format in its name")
                         : "a \"" + ext + "\" sound file, which the book cannot read") +
-           ". " + RecordingFormatsAdvice();
-    return NarrationOutcome::Failed;
+           "; " + RecordingFormatsAdvice();
+    return false;
   }
-  std::string bytes;
-  if (!ReadSmallFile(path, kLargestRecordingBytes, "too large for a page's reading", &bytes, why))
-    return NarrationOutcome::Failed;
-  if (SniffRecording(bytes) == RecordingFormat::Unknown) {
+  if (!ReadSmallFile(path, kLargestRecordingBytes, "too large for a page's reading", bytes, why))
+    return false;
+  if (SniffRecording(*bytes) == RecordingFormat::Unknown) {
     *why =
-        (bytes.empty() ? std::string("an empty file")
-                       : "not a WAV, OGG, FLAC, MP3 or Opus recording inside, whatever its name") +
-        ". " + RecordingFormatsAdvice();
-    return NarrationOutcome::Failed;
+        (bytes->empty() ? std::string("an empty file")
+                        : "not a WAV, OGG, FLAC, MP3 or Opus recording inside, whatever its name") +
+        "; " + RecordingFormatsAdvice();
+    return false;
   }
+  return true;
+}
+
+// A sentence file's words as the voice says them (empty for a blank one).
+bool ReadSentenceFile(const std::string& path, std::string* words, std::string* why) {
+  std::string text;
+  return ReadSmallFile(path, kLongestSentenceBytes,
+                       "too long for a page: a sentence or a few, at most " +
+                           std::to_string(kLongestSentenceBytes) + " bytes",
+                       &text, why) &&
+         SentenceForVoice(text, words, why);
+}
+
+NarrationOutcome FromRecording(const std::string& path, const std::string& cacheDir,
+                               const std::string& outPath, std::string* why) {
+  std::string bytes;
+  if (!ReadRecordingFile(path, &bytes, why)) return NarrationOutcome::Failed;
   return Deliver(
       Key("recording", bytes), cacheDir, outPath,
       [&](Samples* s, std::string* w) { return RecordingAsNarration(bytes, s, w); }, why);
@@ -245,13 +262,8 @@ NarrationOutcome FromRecording(const std::string& path, const std::string& cache
 
 NarrationOutcome FromSentence(const std::string& path, const std::string& cacheDir,
                               const std::string& outPath, std::string* why) {
-  std::string text, words;
-  if (!ReadSmallFile(path, kLongestSentenceBytes,
-                     "too long for a page: a sentence or a few, at most " +
-                         std::to_string(kLongestSentenceBytes) + " bytes",
-                     &text, why) ||
-      !SentenceForVoice(text, &words, why))
-    return NarrationOutcome::Failed;
+  std::string words;
+  if (!ReadSentenceFile(path, &words, why)) return NarrationOutcome::Failed;
   if (words.empty()) return NarrationOutcome::None;
   // Festival's files go where the narration is kept, or else beside it.
   std::error_code ec;
@@ -276,6 +288,17 @@ NarrationOutcome MakeNarration(const NarrationSource& source, const std::string&
   if (!source.recording.empty()) return FromRecording(source.recording, cacheDir, outPath, why);
   if (!source.text.empty()) return FromSentence(source.text, cacheDir, outPath, why);
   return NarrationOutcome::None;
+}
+
+bool CheckRecording(const std::string& path, std::string* why) {
+  std::string bytes;
+  Samples samples;
+  return ReadRecordingFile(path, &bytes, why) && RecordingAsNarration(bytes, &samples, why);
+}
+
+bool CheckSentence(const std::string& path, std::string* why) {
+  std::string words;
+  return ReadSentenceFile(path, &words, why);
 }
 
 bool IsRecordingName(const std::string& name) {

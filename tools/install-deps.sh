@@ -22,7 +22,7 @@ run_packages=(
 test_only_packages=(
   clang libclang-rt-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libsndfile1-dev
-  xvfb openbox xdotool imagemagick xclip x11-utils
+  xvfb openbox xdotool imagemagick xclip x11-utils inotify-tools
   cups cups-bsd poppler-utils emf2svg
   desktop-file-utils appstream lintian
   xfce4-settings dbus-daemon

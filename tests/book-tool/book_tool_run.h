@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bookmaker/wave_file.h"
 #include "tests/bookmaker/book_test_support.h"
 #include "tests/files/temp_folder.h"
 
@@ -66,6 +68,25 @@ class UserHome {
     const std::string path = Books() + "/" + relative;
     book_test::WritePlainPicture(path, c, w, h);
     return path;
+  }
+
+  // A reading's stand-in: a WAV file of a second of a tone rising and falling
+  // at peak (of full scale), between quiet; pitch tells readings apart.
+  std::string RecordingBytes(double peak = 0.3, double pitchHz = 200) const {
+    bookmaker::Samples samples(bookmaker::kSampleRate * 2, 0);
+    for (std::size_t i = samples.size() / 4; i < samples.size() * 3 / 4; ++i) {
+      const double t = double(i) / bookmaker::kSampleRate;
+      samples[i] = std::int16_t(32767 * peak * std::sin(2 * M_PI * 4 * t) *
+                                std::sin(2 * M_PI * pitchHz * t));
+    }
+    const std::string path = root_ / "recording.wav";
+    std::string why;
+    if (!bookmaker::WriteWave(path, samples, &why)) return "";
+    return files_test::ReadText(path);
+  }
+  std::string Recording(const std::string& relative, double peak = 0.3,
+                        double pitchHz = 200) const {
+    return File(relative, RecordingBytes(peak, pitchHz));
   }
 
   ToolRun Run(const std::vector<std::string>& args, const RunOptions& options = {}) const {

@@ -41,14 +41,46 @@ const CheckCase kCases[] = {
        h.Picture("3 Our trip/1.png", kRed);
        h.Picture("3 Our trip/2 outline.png", {0, 0, 0});
        h.File("3 Our trip/2.txt", "The sea!");
-       h.File("3 Our trip/2.wav", "RIFF");
+       h.Recording("3 Our trip/2.wav");
+       h.File("3 Our trip/10.TXT", "Home again.");
        h.File("3 Our trip/.hidden.jpg");
      },
      0,
      {"Book 3, from the folder \"3 Our trip\": 3 pages\n  page 1: 1.png\n"
-      "  page 2: 2.bmp (its outline: 2 outline.png)\n  page 3: 10.png\n",
+      "  page 2: 2.bmp (its outline: 2 outline.png; its recording: 2.wav; its sentence: 2.txt)\n"
+      "  page 3: 10.png (its sentence: 10.TXT)\n",
       "No problems."},
-     {"hidden", "2.txt", "2.wav"}},
+     {"hidden"}},
+    {"WordsAndRecordingsThatCannotBeHeard",
+     [](const UserHome& h) {
+       for (const char* page : {"1", "2", "3", "4", "5", "6"}) {
+         h.Picture(std::string("9 Words/") + page + ".png", kRed);
+       }
+       h.File("9 Words/1.m4a", std::string("\0\0\0\x20"
+                                           "ftypM4A ",
+                                           12) +
+                                   std::string(500, 'x'));
+       h.File("9 Words/2.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+       h.File("9 Words/3.mp3", "This is not a sound.\n");
+       h.File("9 Words/3.txt", "But this is a sentence.");
+       h.File("9 Words/4.txt", "caf\xE9 au lait");
+       h.Recording("9 Words/5.wav", 0.001);
+       h.Recording("9 Words/6.wav");
+       h.File("9 Words/6.flac", h.RecordingBytes());
+       h.File("9 Words/7.ogg", "a recording of no page");
+     },
+     1,
+     {"  page 1: 1.png\n  page 2: 2.png\n  page 3: 3.png (its sentence: 3.txt)\n"
+      "  page 4: 4.png\n  page 5: 5.png\n  page 6: 6.png (its recording: 6.flac)\n",
+      "9 Words/1.m4a: is a recording in a format the book cannot read (.m4a): the book reads "
+      "recordings saved as WAV, OGG, FLAC, MP3 or Opus; the easy way is to record the pages "
+      "with \"pippalee-book record\"",
+      "9 Words/2.wav: cannot be heard: damaged",
+      "9 Words/3.mp3: cannot be heard: not a WAV, OGG, FLAC, MP3 or Opus recording",
+      "9 Words/4.txt: cannot be spoken: ", "9 Words/5.wav: cannot be heard: no reading in it",
+      "9 Words/6.wav: is not used: 6.flac is that page's recording",
+      "9 Words/7.ogg: is not a picture, and no picture of the same name"},
+     {}},
     {"PicturesThatCannotBeRead",
      [](const UserHome& h) {
        h.Picture("4 Broken/1.png", kRed);

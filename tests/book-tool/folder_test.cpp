@@ -34,8 +34,10 @@ TEST(Folder, MakesTheFolderWithItsGuideAndOpensIt) {
   EXPECT_EQ(r.out, books + "\n");
   EXPECT_TRUE(std::filesystem::is_directory(books));
   const std::string guide = files_test::ReadText(books + "/How to make a book.txt");
-  for (const char* said : {"1 to 10", "\"3 Our trip\"", "2.jpg\" comes\n   before \"10.jpg\"",
-                           "outline", "next start", "remove its folder"}) {
+  for (const char* said :
+       {"1 to 10", "\"3 Our trip\"", "2.jpg\" comes\n   before \"10.jpg\"", "outline", "next start",
+        "remove its folder", "\"3.jpg\" and \"3.txt\"", "\"3.jpg\" and \"3.wav\"",
+        "WAV, OGG, FLAC, MP3 or Opus", "pippalee-book record"}) {
     EXPECT_NE(guide.find(said), std::string::npos) << said;
   }
   EXPECT_EQ(files_test::ReadText(home.Root() / "opened"), books + "\n");

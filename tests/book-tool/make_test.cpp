@@ -164,7 +164,7 @@ TEST(Make, FollowsTheInstalledContent) {
   ASSERT_EQ(home.MakeBooks().code, 0);
   bookmaker::Composition expected;
   std::string why;
-  ASSERT_TRUE(bookmaker::PlanComposition(home.Installed(), {{3, MadeFolderOf(home, 3), 1}},
+  ASSERT_TRUE(bookmaker::PlanComposition(home.Installed(), {{3, MadeFolderOf(home, 3), 1, {}}},
                                          &expected, &why));
   EXPECT_EQ(bookmaker::ReadComposition(home.Cache() + "/content"), expected);
   EXPECT_EQ(Target(home, "books/PL05_02b.png"), home.Installed() + "/books/PL05_02b.png");
@@ -208,6 +208,55 @@ TEST(Make, ARunningBookKeepsItsFolderAsItIs) {
   ASSERT_EQ(home.MakeBooks().code, 0);
   EXPECT_TRUE(Entries(home.Cache() + "/content/books").count("PL03_02b.png"));
   EXPECT_NE(Target(home, "books/PL03_02b.png"), home.Installed() + "/books/PL03_02b.png");
+}
+
+TEST(Make, ThePagesRecordingsAndSentencesAreTheirNarrations) {
+  UserHome home;
+  home.Picture("3 Our trip/1.png", kRed);
+  home.Recording("3 Our trip/1.wav");
+  home.Picture("3 Our trip/2.png", kBlue);
+  home.File("3 Our trip/2.txt", "The sea is blue.");
+  home.Picture("3 Our trip/3.png", kGreen);
+  ToolRun r = home.MakeBooks();
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string first = MadeFolderOf(home, 3);
+  ASSERT_NE(first, "");
+  // The installed story is gone; page 3 has no narration, so the book clicks.
+  EXPECT_EQ(Entries(home.Cache() + "/content/wave"),
+            (std::set<std::string>{"B03_01.wav", "B03_02.wav", "B05_01.wav", "Intro3.wav"}));
+  EXPECT_EQ(Target(home, "wave/B03_01.wav"), first + "/B03_01.wav");
+  EXPECT_EQ(Target(home, "wave/B03_02.wav"), first + "/B03_02.wav");
+  const std::string recorded = files_test::ReadText(home.Cache() + "/content/wave/B03_01.wav");
+  const std::string spoken = files_test::ReadText(home.Cache() + "/content/wave/B03_02.wav");
+  EXPECT_GT(recorded.size(), 10000u);
+  EXPECT_GT(spoken.size(), 10000u);
+  const std::string cache = Snapshot(home.Cache());
+  EXPECT_EQ(home.MakeBooks().code, 0);
+  EXPECT_EQ(Snapshot(home.Cache()), cache) << "nothing changed, nothing made";
+
+  // Another sentence: the book is made again, the recording's narration alike.
+  home.File("3 Our trip/2.txt", "The sea is green.");
+  r = home.MakeBooks();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(MadeFolderOf(home, 3), first);
+  EXPECT_EQ(files_test::ReadText(home.Cache() + "/content/wave/B03_01.wav"), recorded);
+  EXPECT_NE(files_test::ReadText(home.Cache() + "/content/wave/B03_02.wav"), spoken);
+
+  // A recording that cannot be heard: reported, and the page stays, silent.
+  home.File("3 Our trip/1.wav", "RIFF and nothing a sound has");
+  r = home.MakeBooks();
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("3 Our trip/1.wav: cannot be heard"), std::string::npos) << r.err;
+  EXPECT_NE(files_test::ReadText(home.Log()).find("3 Our trip/1.wav: cannot be heard"),
+            std::string::npos);
+  EXPECT_EQ(Entries(home.Cache() + "/content/wave"),
+            (std::set<std::string>{"B03_02.wav", "B05_01.wav", "Intro3.wav"}));
+  EXPECT_EQ(Target(home, "books/PL03_01b.png"), MadeFolderOf(home, 3) + "/PL03_01b.png");
+
+  // The books folder gone: the made narrations go with the made books.
+  std::filesystem::remove_all(home.Books());
+  EXPECT_EQ(home.MakeBooks().code, 0);
+  EXPECT_FALSE(std::filesystem::exists(home.Cache() + "/narrations"));
 }
 
 // A picture that does not compress: its pages are large files.

@@ -33,6 +33,16 @@ bool Near(Colour a, Colour b) {
 
 bookmaker::FileInfo File(const std::string& name) { return {name, 1, 1}; }
 
+// A page's picture with its recording and sentence, when named.
+bookmaker::PagePicture Page(const std::string& picture, const std::string& recording = {},
+                            const std::string& text = {}) {
+  bookmaker::PagePicture page;
+  page.picture = File(picture);
+  if (!recording.empty()) page.recording = File(recording);
+  if (!text.empty()) page.text = File(text);
+  return page;
+}
+
 TEST(BookMaking, ReadablePicturesBecomePagesWithoutGaps) {
   TempFolder root;
   const std::string source = root.MakeFolder("Pippalee/3 Our trip");
@@ -48,14 +58,13 @@ TEST(BookMaking, ReadablePicturesBecomePagesWithoutGaps) {
   book.number = 3;
   book.name = "3 Our trip";
   book.path = source;
-  book.pages = {{File("1.png"), false, {}},
-                {File("2.png"), false, {}},
-                {File("3.bmp"), false, {}},
-                {File("4.jpg"), true, File("4 outline.png")}};
+  book.pages = {Page("1.png"), Page("2.png"), Page("3.bmp"), Page("4.jpg")};
+  book.pages[3].hasOutline = true;
+  book.pages[3].outline = File("4 outline.png");
   const std::string out = root.MakeFolder("made");
   std::vector<int> told;
   const bookmaker::MadeResult result =
-      bookmaker::MakeBookInto(book, out, [&](const bookmaker::MakingStep& step) {
+      bookmaker::MakeBookInto(book, out, root / "cache", [&](const bookmaker::MakingStep& step) {
         EXPECT_EQ(step.book, 3);
         EXPECT_EQ(step.pictures, 4);
         told.push_back(step.picture);
@@ -92,9 +101,9 @@ TEST(BookMaking, NoReadablePictureIsNoBookButWhole) {
   TempFolder root;
   root.Make("src/1.jpg", "");
   root.Make("src/2.gif", "GIF89a");
-  bookmaker::BookFolder book{
-      7, "7", root / "src", {{File("1.jpg"), false, {}}, {File("2.gif"), false, {}}}, {}};
-  const bookmaker::MadeResult result = bookmaker::MakeBookInto(book, root.MakeFolder("made"), {});
+  bookmaker::BookFolder book{7, "7", root / "src", {Page("1.jpg"), Page("2.gif")}, {}};
+  const bookmaker::MadeResult result =
+      bookmaker::MakeBookInto(book, root.MakeFolder("made"), root / "cache", {});
   EXPECT_TRUE(result.whole);
   EXPECT_EQ(result.pages, 0);
   ASSERT_EQ(result.problems.size(), 3u);
@@ -105,8 +114,9 @@ TEST(BookMaking, NoReadablePictureIsNoBookButWhole) {
 TEST(BookMaking, APageThatCannotBeWrittenSpoilsTheBook) {
   TempFolder root;
   ASSERT_TRUE(book_test::WritePlainPicture(root / "src/1.png", {1, 2, 3}));
-  bookmaker::BookFolder book{3, "3", root / "src", {{File("1.png"), false, {}}}, {}};
-  const bookmaker::MadeResult result = bookmaker::MakeBookInto(book, root / "no/such/folder", {});
+  bookmaker::BookFolder book{3, "3", root / "src", {Page("1.png")}, {}};
+  const bookmaker::MadeResult result =
+      bookmaker::MakeBookInto(book, root / "no/such/folder", root / "cache", {});
   EXPECT_FALSE(result.whole);
   EXPECT_NE(result.failure.find("page 1"), std::string::npos) << result.failure;
 }

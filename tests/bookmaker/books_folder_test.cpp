@@ -115,7 +115,8 @@ TEST(BooksFolder, PicturesInNaturalOrderWithWhatLiesBesideThem) {
   const std::string trip = "Pippalee/3 Our trip/";
   for (const char* name :
        {"10.jpg", "2.JPG", "1.png", "2 outline.png", "2.txt", "2.wav", "sea outline.gif",
-        ".DS_Store", "notes.doc", "stray.txt", "1 outline.bmp", "1 OUTLINE.jpg", "sub/3.jpg"}) {
+        ".DS_Store", "notes.doc", "stray.txt", "1 outline.bmp", "1 OUTLINE.jpg", "sub/3.jpg",
+        "1.TXT", "10.mp3", "10.opus", "5.m4a", "stray.ogg"}) {
     root.Make(trip + name, std::string(name).size() % 2 ? "odd" : "even!");
   }
   // A picture kept elsewhere, linked in; a link to nothing; a pipe.
@@ -139,16 +140,38 @@ TEST(BooksFolder, PicturesInNaturalOrderWithWhatLiesBesideThem) {
   EXPECT_EQ(book.pages[2].picture.size, 12);
   std::vector<std::string> companions;
   for (const auto& c : book.companions) companions.push_back(c.name);
-  EXPECT_EQ(companions, (std::vector<std::string>{"2.txt", "2.wav"}));
+  EXPECT_EQ(companions, (std::vector<std::string>{"1.TXT", "2.txt", "2.wav", "10.mp3", "10.opus"}));
+  // Sentences and recordings beside their pages, whatever the case of the
+  // name; the first recording in name order counts.
+  const auto words = [&](std::size_t page) {
+    return book.pages[page].text.name + "|" + book.pages[page].recording.name;
+  };
+  EXPECT_EQ(words(0), "1.TXT|");
+  EXPECT_EQ(words(1), "2.txt|2.wav");
+  EXPECT_EQ(words(2), "|");
+  EXPECT_EQ(words(3), "|10.mp3");
+  EXPECT_EQ(book.pages[1].text.size, 3) << "the file's size";
+  EXPECT_EQ(Subjects(scan, ProblemKind::SecondCompanion),
+            std::vector<std::string>{"3 Our trip/10.opus"});
+  // A phone's voice memo is named, with the formats that work.
+  ASSERT_EQ(Subjects(scan, ProblemKind::OtherSoundFormat),
+            std::vector<std::string>{"3 Our trip/5.m4a"});
+  for (const auto& p : scan.problems) {
+    if (p.kind != ProblemKind::OtherSoundFormat) continue;
+    for (const char* said : {"(.m4a)", "WAV, OGG, FLAC, MP3 or Opus", "pippalee-book record"}) {
+      EXPECT_NE(p.text.find(said), std::string::npos) << said << "\n" << p.text;
+    }
+  }
 
   EXPECT_EQ(Subjects(scan, ProblemKind::NotAPicture),
-            (std::vector<std::string>{"3 Our trip/notes.doc", "3 Our trip/stray.txt"}));
+            (std::vector<std::string>{"3 Our trip/notes.doc", "3 Our trip/stray.ogg",
+                                      "3 Our trip/stray.txt"}));
   EXPECT_EQ(Subjects(scan, ProblemKind::NotAFile),
             (std::vector<std::string>{"3 Our trip/9.jpg", "3 Our trip/sub"}));
   EXPECT_EQ(Subjects(scan, ProblemKind::CannotOpen), std::vector<std::string>{"3 Our trip/8.jpg"});
   EXPECT_EQ(Subjects(scan, ProblemKind::SecondOutline),
             std::vector<std::string>{"3 Our trip/1 OUTLINE.jpg"});
-  EXPECT_EQ(scan.problems.size(), 6u);
+  EXPECT_EQ(scan.problems.size(), 9u);
 }
 
 TEST(BooksFolder, AtMostNinetyNinePagesTheRestReported) {

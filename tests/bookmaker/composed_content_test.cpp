@@ -62,10 +62,15 @@ std::string MakeInstalled(const TempFolder& root) {
   return root / "installed";
 }
 
-// A made book folder for book with pages pages.
-std::string MakeMade(const TempFolder& root, int book, int pages) {
+// A made book folder for book with pages pages, and narrations for those pages.
+std::string MakeMade(const TempFolder& root, int book, int pages,
+                     const std::vector<int>& narrations = {}) {
   const std::string folder = "made/" + std::to_string(book);
   for (const std::string& name : bookmaker::MadeFileNames(book, pages)) {
+    root.Make(folder + "/" + name, "made " + name);
+  }
+  for (int page : narrations) {
+    const std::string name = bookmaker::NarrationFileName(book, page);
     root.Make(folder + "/" + name, "made " + name);
   }
   return root / folder;
@@ -106,11 +111,11 @@ TEST(ComposedContent, MadeBookReplacesTheBookWholeUnderTheInstalledNames) {
   const std::string installed = MakeInstalled(root);
   // Book 3 had two pages and now has three; book 4 has a made folder that
   // gave no page, so it stays.
-  const std::string made3 = MakeMade(root, 3, 3);
+  const std::string made3 = MakeMade(root, 3, 3, {1, 3});
   Composition plan;
   std::string why;
-  ASSERT_TRUE(
-      bookmaker::PlanComposition(installed, {{3, made3, 3}, {4, root / "made/4", 0}}, &plan, &why))
+  ASSERT_TRUE(bookmaker::PlanComposition(
+      installed, {{3, made3, 3, {1, 3}}, {4, root / "made/4", 0, {1}}}, &plan, &why))
       << why;
   const auto m = AsMap(plan);
   // The installed spelling of a name is kept; no name twice in two cases.
@@ -122,9 +127,12 @@ TEST(ComposedContent, MadeBookReplacesTheBookWholeUnderTheInstalledNames) {
   EXPECT_EQ(m.at("books/But03D.png"), made3 + "/But03D.png");
   EXPECT_EQ(m.at("books/PL04_01b.png"), installed + "/books/PL04_01b.png");
   EXPECT_EQ(m.at("books/But04D.png"), installed + "/books/But04D.png");
-  // The replaced book's story is left out; the others' and the shared sounds stay.
-  EXPECT_EQ(m.count("wave/B03_01.wav") + m.count("wave/B03_02.wav"), 0u);
-  EXPECT_EQ(m.count("wave/B04_01.wav"), 1u);
+  // The replaced book's story is left out, its own narrations take its place
+  // under the names the book plays; the others' and the shared sounds stay.
+  EXPECT_EQ(m.at("wave/B03_01.wav"), made3 + "/B03_01.wav");
+  EXPECT_EQ(m.count("wave/B03_02.wav"), 0u) << "a page without narration plays the click";
+  EXPECT_EQ(m.at("wave/B03_03.wav"), made3 + "/B03_03.wav");
+  EXPECT_EQ(m.at("wave/B04_01.wav"), installed + "/wave/B04_01.wav");
   EXPECT_EQ(m.count("wave/Intro3.wav"), 1u);
   std::map<std::string, int> lower;
   for (const auto& e : plan) ++lower[bookmaker::LowerCase(e.path)];
@@ -137,24 +145,38 @@ TEST(ComposedContent, AShorterMadeBookLeavesNoInstalledPageBehind) {
   const std::string made3 = MakeMade(root, 3, 1);
   Composition plan;
   std::string why;
-  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made3, 1}}, &plan, &why)) << why;
+  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made3, 1, {}}}, &plan, &why)) << why;
   const auto m = AsMap(plan);
   // The book counts the pages it finds; page 2 would be the installed one.
   EXPECT_EQ(m.count("books/PL03_02b.png") + m.count("books/PL03_02c.png"), 0u);
   EXPECT_EQ(m.at("books/PL03_01b.png"), made3 + "/PL03_01b.png");
 }
 
+TEST(ComposedContent, NarrationsWithoutAnInstalledWaveFolderGetOne) {
+  TempFolder root;
+  root.Make("installed/books/PL03_01b.png");
+  const std::string made3 = MakeMade(root, 3, 1, {1});
+  Composition plan;
+  std::string why;
+  ASSERT_TRUE(bookmaker::PlanComposition(root / "installed", {{3, made3, 1, {1}}}, &plan, &why));
+  const auto m = AsMap(plan);
+  EXPECT_EQ(m.at("wave"), "");
+  EXPECT_EQ(m.at("wave/B03_01.wav"), made3 + "/B03_01.wav");
+}
+
 TEST(ComposedContent, WrittenAndReadBack) {
   TempFolder root;
   const std::string installed = MakeInstalled(root);
-  const std::string made3 = MakeMade(root, 3, 2);
+  const std::string made3 = MakeMade(root, 3, 2, {2});
   Composition plan;
   std::string why;
-  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made3, 2}}, &plan, &why));
+  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made3, 2, {2}}}, &plan, &why));
   ASSERT_TRUE(bookmaker::WriteComposition(root / "set", plan, &why)) << why;
   EXPECT_EQ(bookmaker::ReadComposition(root / "set"), plan);
   EXPECT_EQ(files_test::ReadText(root / "set/books/PL03_02c.png"), "made PL03_02c.png");
   EXPECT_EQ(files_test::ReadText(root / "set/books/PL04_01c.png"), "books/PL04_01c.png");
+  EXPECT_EQ(files_test::ReadText(root / "set/wave/B03_02.wav"), "made B03_02.wav");
+  EXPECT_FALSE(std::filesystem::exists(root / "set/wave/B03_01.wav"));
   // What the book writes there is not part of the composition.
   root.Make("set/test.dat");
   root.Make("set/image.wmf", "printed");
@@ -188,7 +210,7 @@ TEST(MakerCache, SwitchTurnsTheContentLinkToAWholeNewSet) {
   }
   root.Make("cache/pippalee/books/03.unused/PL03_01b.png");
   root.Make("cache/pippalee/books/04.kept/made.txt");
-  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made, 1}}, &replaced, &why));
+  ASSERT_TRUE(bookmaker::PlanComposition(installed, {{3, made, 1, {}}}, &replaced, &why));
   ASSERT_TRUE(cache.SwitchTo(replaced, &why)) << why;
   EXPECT_NE(cache.CurrentSet(), first);
   EXPECT_EQ(bookmaker::ReadComposition(cache.ContentPath()), replaced);
@@ -201,7 +223,9 @@ TEST(MakerCache, SwitchTurnsTheContentLinkToAWholeNewSet) {
   EXPECT_TRUE(std::filesystem::exists(root / "cache/pippalee/books/04.kept"));
   EXPECT_FALSE(std::filesystem::exists(root / "cache/pippalee/books/03.unused"));
 
+  root.Make("cache/pippalee/narrations/" + std::string(64, 'a') + ".wav");
   cache.Clear();
+  EXPECT_FALSE(std::filesystem::exists(cache.NarrationsRoot()));
   EXPECT_FALSE(std::filesystem::exists(cache.ContentPath()));
   EXPECT_FALSE(std::filesystem::exists(cache.MadeRoot()));
   EXPECT_FALSE(std::filesystem::exists(cache.SetsRoot()));

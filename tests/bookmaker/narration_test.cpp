@@ -154,7 +154,8 @@ TEST(Narration, WhatCannotBeHeardIsReportedInPlainWords) {
   // Eleven minutes: a song, not a page's reading.
   ASSERT_TRUE(WriteSound(dir + "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1,
                          std::vector<float>(8000 * 660, 0.25f)));
-  const std::string ogg = ReadFileAsString(dir + "whole.ogg"), flac = ReadFileAsString(dir + "whole.flac");
+  const std::string ogg = ReadFileAsString(dir + "whole.ogg"),
+                    flac = ReadFileAsString(dir + "whole.flac");
   // A phone's voice memo: an MPEG-4 file.
   const std::string m4a = std::string(
                               "\0\0\0\x20"
@@ -192,7 +193,15 @@ TEST(Narration, WhatCannotBeHeardIsReportedInPlainWords) {
         << c.file;
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.file << ": " << why;
     EXPECT_FALSE(fs::exists(out)) << c.file;
+    // Checking finds the same, and makes nothing.
+    std::string checked;
+    EXPECT_FALSE(bookmaker::CheckRecording(dir + c.file, &checked)) << c.file;
+    EXPECT_NE(checked.find(c.reason), std::string::npos) << c.file << ": " << checked;
   }
+  std::string checked;
+  EXPECT_TRUE(bookmaker::CheckRecording(dir + "whole.ogg", &checked)) << checked;
+  EXPECT_TRUE(bookmaker::CheckRecording(dir + "whole.flac", &checked)) << checked;
+  EXPECT_EQ(CountFiles(dir + "cache"), 0u) << "checking keeps no narration";
   // A file the book cannot read says what would work, and the easy way.
   std::string why;
   MakeNarration({dir + "memo.m4a", ""}, dir + "cache", dir + "out.wav", &why);
@@ -211,6 +220,32 @@ TEST(Narration, WhatCannotBeHeardIsReportedInPlainWords) {
         << reason;
     EXPECT_NE(why.find(reason), std::string::npos) << why;
     EXPECT_FALSE(fs::exists(dir + "out.wav")) << reason;
+    EXPECT_FALSE(bookmaker::CheckSentence(dir + "page.txt", &checked)) << reason;
+    EXPECT_NE(checked.find(reason), std::string::npos) << checked;
+  }
+  for (const char* fine : {"The dog is happy.", " \n"}) {
+    WriteBytes(dir + "page.txt", fine);
+    EXPECT_TRUE(bookmaker::CheckSentence(dir + "page.txt", &checked)) << fine << checked;
+  }
+}
+
+TEST(Narration, ANarrationThatCannotBeWrittenIsToldApart) {
+  TempDir tmp;
+  const std::string recording = tmp.path() + "/1.wav", text = tmp.path() + "/1.txt";
+  ASSERT_TRUE(
+      WriteSound(recording, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, MakeReading({}, kRate)));
+  WriteBytes(text, "Hello.");
+  const std::string cache = tmp.path() + "/cache";
+  for (const NarrationSource& source :
+       {NarrationSource{recording, ""}, NarrationSource{"", text}}) {
+    // Made and kept first, then copied; both fail where the folder is missing.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string why;
+      EXPECT_EQ(MakeNarration(source, cache, tmp.path() + "/missing/out.wav", &why),
+                NarrationOutcome::Unwritable)
+          << source.recording << source.text << " pass " << pass;
+      EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bookmaker/books_folder.h"
+#include "bookmaker/narration.h"
 #include "bookmaker/page_maker.h"
 #include "bookmaker/user_folders.h"
 #include "tools/book/commands.h"
@@ -13,6 +14,33 @@ namespace {
 
 using bookmaker::Problem;
 using bookmaker::ProblemKind;
+
+// The parts of a page's line that name its recording and sentence, each
+// checked as the maker would use it; what cannot be heard is a problem.
+std::vector<std::string> CheckWords(const bookmaker::BookFolder& book,
+                                    const bookmaker::PagePicture& page,
+                                    std::vector<Problem>* problems) {
+  std::vector<std::string> parts;
+  const struct {
+    const bookmaker::FileInfo& file;
+    const char* said;
+    bool (*check)(const std::string&, std::string*);
+    const char* failing;
+  } sources[] = {
+      {page.recording, "its recording: ", bookmaker::CheckRecording, "cannot be heard: "},
+      {page.text, "its sentence: ", bookmaker::CheckSentence, "cannot be spoken: "},
+  };
+  for (const auto& s : sources) {
+    if (s.file.name.empty()) continue;
+    std::string why;
+    if (s.check(book.path + "/" + s.file.name, &why)) {
+      parts.push_back(s.said + s.file.name);
+    } else {
+      problems->push_back({ProblemKind::Unheard, book.name + "/" + s.file.name, s.failing + why});
+    }
+  }
+  return parts;
+}
 
 // Reads each page's picture (and outline) as the maker would, and lists the
 // book's pages: only the readable pictures are pages.
@@ -26,16 +54,20 @@ void CheckBook(const bookmaker::BookFolder& book, std::vector<Problem>* problems
           {ProblemKind::Unreadable, book.name + "/" + page.picture.name, "cannot be read: " + why});
       continue;
     }
-    std::string line = "  page " + std::to_string(lines.size() + 1) + ": " + page.picture.name;
+    std::vector<std::string> parts;
     if (page.hasOutline) {
       if (bookmaker::ReadOutlinePicture(book.path + "/" + page.outline.name,
                                         book.path + "/" + page.picture.name, &picture, &why)) {
-        line += " (its outline: " + page.outline.name + ")";
+        parts.push_back("its outline: " + page.outline.name);
       } else {
         problems->push_back({ProblemKind::Unreadable, book.name + "/" + page.outline.name,
                              "cannot be read (" + why + "): the page's outline is drawn instead"});
       }
     }
+    for (std::string& part : CheckWords(book, page, problems)) parts.push_back(std::move(part));
+    std::string line = "  page " + std::to_string(lines.size() + 1) + ": " + page.picture.name;
+    for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? " (" : "; ") + parts[i];
+    if (!parts.empty()) line += ")";
     lines.push_back(line);
   }
   std::printf("\nBook %d, from the folder \"%s\": %zu page%s\n", book.number, book.name.c_str(),

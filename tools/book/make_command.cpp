@@ -76,15 +76,17 @@ bool MakeBooks(const std::vector<const BookFolder*>& toMake, const MakerCache& c
       allMade = false;
       continue;
     }
-    const MadeResult result = MakeBookInto(*book, folder, [&](const MakingStep& step) {
-      progress.Report({step.book, step.picture, step.pictures, done++, total, step.folderName});
-    });
+    const MadeResult result =
+        MakeBookInto(*book, folder, cache.NarrationsRoot(), [&](const MakingStep& step) {
+          progress.Report({step.book, step.picture, step.pictures, done++, total, step.folderName});
+        });
     for (const Problem& p : result.problems) {
       log->Write(p.subject + ": " + p.text);
       // A folder without pictures is the original book, as asked.
       if (p.kind != ProblemKind::NoPages) allMade = false;
     }
-    if (!result.whole || !RecordMadeBook(folder, BookFingerprint(*book), result.pages, &why)) {
+    if (!result.whole ||
+        !RecordMadeBook(folder, BookFingerprint(*book), result.pages, result.narrations, &why)) {
       log->Write(Describe(*book) + " cannot be made: " + (result.whole ? why : result.failure) +
                  "; it stays as it was");
       std::error_code ignored;
@@ -92,7 +94,7 @@ bool MakeBooks(const std::vector<const BookFolder*>& toMake, const MakerCache& c
       allMade = false;
       continue;
     }
-    (*made)[book->number] = MadeBook{folder, result.pages};
+    (*made)[book->number] = MadeBook{folder, result.pages, result.narrations};
     if (result.pages > 0) {
       log->Write(Describe(*book) + ": " + std::to_string(result.pages) + " pages made");
     }
@@ -158,7 +160,7 @@ int RunMake(const std::string& installedArgument) {
     const MadeBook* use = m != made.end() ? &m->second : u != inUse.end() ? &u->second : nullptr;
     if (!use) continue;
     keep.insert(use->folder);
-    replacements.push_back({book.number, use->folder, use->pages});
+    replacements.push_back({book.number, use->folder, use->pages, use->narrations});
   }
   Composition plan;
   if (!PlanComposition(installed, replacements, &plan, &why)) {
