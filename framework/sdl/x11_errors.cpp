@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +87,13 @@ void KeepRunning(Display*, void*) {}
 
 void InstallHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { g_previousIo = XSetIOErrorHandler(OnConnectionLost); });
+  std::call_once(once, [] {
+    g_previousIo = XSetIOErrorHandler(OnConnectionLost);
+    // A write to a server that has gone would otherwise end the process with
+    // SIGPIPE before Xlib sees the error; ignored, the write fails and the
+    // loss is handled above.
+    signal(SIGPIPE, SIG_IGN);
+  });
 }
 
 }  // namespace

@@ -57,12 +57,16 @@ appstreamcli validate --no-net "$usr/share/metainfo/org.pippalee.pippalee.metain
 # The menu entry starts the launcher and shows the installed icon.
 grep -qx 'Exec=pippalee' "$usr/share/applications/pippalee.desktop" || fail "the entry does not run pippalee"
 grep -qx 'Icon=pippalee' "$usr/share/applications/pippalee.desktop" || fail "the entry shows another icon"
-# Its one action opens the books folder.
-awk '/^\[Desktop Action make-book\]$/{a=1; next} /^\[/{a=0} a' "$usr/share/applications/pippalee.desktop" \
-  >"$WORK/action.txt"
+# Its two actions open the books folder and the record window.
+entry="$usr/share/applications/pippalee.desktop"
+action() { awk -v g="[Desktop Action $1]" '$0 == g {a=1; next} /^\[/{a=0} a' "$entry"; }
+action make-book >"$WORK/action.txt"
 grep -qx 'Name=Make a book' "$WORK/action.txt" && grep -qx 'Exec=pippalee-book folder' "$WORK/action.txt" ||
   fail "the entry has no action that opens the books folder"
-grep -qx 'Actions=make-book;' "$usr/share/applications/pippalee.desktop" || fail "the action is not listed"
+action record-book >"$WORK/action.txt"
+grep -qx 'Name=Record a book' "$WORK/action.txt" && grep -qx 'Exec=pippalee-book record' "$WORK/action.txt" ||
+  fail "the entry has no action that opens the record window"
+grep -qx 'Actions=make-book;record-book;' "$entry" || fail "the actions are not listed"
 grep -q '<launchable type="desktop-id">pippalee.desktop</launchable>' \
   "$usr/share/metainfo/org.pippalee.pippalee.metainfo.xml" || fail "the metadata does not launch the entry"
 
